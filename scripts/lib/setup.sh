@@ -1,0 +1,28 @@
+# Shared by the entry scripts: installs what a fresh Debian machine lacks, and builds one build.
+
+veltrum_packages=(cmake ninja-build g++ g++-multilib googletest libgtest-dev libbenchmark-dev
+                  clang-format)
+
+# apt-get update runs once, and only when a package is missing, so a ready machine starts fast.
+ensure_packages() {
+    local missing=()
+    for package in "${veltrum_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+# configure_and_build NAME [cmake options...]: the build lives in build/NAME.
+configure_and_build() {
+    local name=$1
+    shift
+    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
+    cmake --build "build/$name"
+}

@@ -1,0 +1,362 @@
+#include "kqstream.h"
+
+#include "capture.h"
+#include "console.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& path) {
+    i_stream in(path.c_str(), IOS_READ | IOS_UNRESOLVED, false);
+    std::vector<std::string> lines;
+    kqString line;
+    while (in.getline(line))
+        lines.push_back(line.data);
+    return lines;
+}
+
+TEST(KqOStreamLevels, KindReachesFilesOnlyWhenItSharesABitWithTheOutputLevel) {
+    const struct {
+        int outLevel;
+        MessageLevel kind;
+        bool shown;
+        bool begins; // beginMessage compares numerically
+    } cases[] = {
+        {OUT_ERR, MSG_FAIL, true, true},
+        {OUT_ERR, MSG_NOTE, false, false},
+        {OUT_WARN, MSG_NOTE, true, true},
+        {OUT_WARN, MSG_PERF, false, false},
+        {OUT_PERF, MSG_PERF, true, true},
+        {OUT_PERF, MSG_PROCESS, false, false},
+        {OUT_INFO, MSG_PROCESS, true, true},
+        {OUT_INFO, MSG_TRACE, false, false},
+        {OUT_TRACE, MSG_TRACE, true, true},
+        {OUT_TRACE, MSG_PROCESS, false, true},
+        {OUT_MEMORY, MSG_MEMORY, true, true},
+        {OUT_MEMORY, MSG_TRACE, false, true},
+        {OUT_DATA, MSG_DATA, true, true},
+        {OUT_DATA, MSG_MEMORY, false, true},
+        {OUT_ERR | OUT_DATA, MSG_DATA, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "outLevel " << c.outLevel << " kind " << c.kind);
+        kqOStream stream(c.outLevel);
+        stream.insert(stream.sentinel, &c_out);
+        EXPECT_EQ(captureStdout([&] { stream << c.kind << "text" << MSG_END; }),
+                  c.shown ? "text" : "");
+        EXPECT_EQ(stream.beginMessage(c.kind), c.begins);
+        EXPECT_EQ(stream.msgLevel, c.begins ? c.kind : MSG_PERF);
+        if (c.begins) {
+            stream.endMessage();
+            EXPECT_EQ(stream.msgLevel, MSG_PERF);
+        }
+    }
+}
+
+TEST(KqOStreamLevels, EndTokensRestoreTheSavedKindsThenFail) {
+    kqOStream stream;
+    stream << MSG_NOTE << MSG_DATA << MSG_END;
+    EXPECT_EQ(stream.msgLevel, MSG_NOTE);
+    stream << MSG_END;
+    EXPECT_EQ(stream.msgLevel, MSG_PERF);
+    stream << MSG_END_FLUSH;
+    EXPECT_EQ(stream.msgLevel, MSG_FAIL);
+    stream << MSG_END;
+    EXPECT_EQ(stream.msgLevel, MSG_FAIL);
+}
+
+TEST(KqOStreamLevels, AnyOtherValueBecomesTheCurrentKind) {
+    kqOStream stream(0x100);
+    stream.insert(stream.sentinel, &c_out);
+    stream << static_cast<MessageLevel>(0x100);
+    EXPECT_EQ(stream.msgLevel, 0x100);
+    EXPECT_EQ(captureStdout([&] { stream << "odd kind"; }), "odd kind");
+    stream.restoreMsgLevel();
+    EXPECT_EQ(stream.msgLevel, MSG_PERF);
+}
+
+TEST(KqOStreamLevels, GlobalStreamsStartAsTheRunExpects) {
+    EXPECT_EQ(g_ostrm.outLevel, OUT_ERR);
+    EXPECT_EQ(g_ostrm.msgLevel, MSG_PERF);
+    EXPECT_TRUE(g_ostrm.isEmpty());
+    EXPECT_EQ(g_ustrm.outLevel, OUT_ERR);
+    EXPECT_EQ(g_ustrm.msgLevel, MSG_FAIL);
+    EXPECT_EQ(c_in.file, stdin);
+    EXPECT_EQ(c_out.file, stdout);
+}
+
+TEST(KqOStreamWrite, TextsAndNumbersGoToEveryFileInOrder) {
+    TempDir dir;
+    kqOStream stream;
+    stream.insert(stream.sentinel, &c_out);
+    ASSERT_TRUE(stream.addStream(dir.file("copy.txt").c_str(), false));
+    const char* none = nullptr;
+    const std::string shown = captureStdout([&] {
+        stream << MSG_FAIL << "n=" << -42 << " u=" << 4000000000u << " " << none
+               << kqString("end\n") << MSG_END_FLUSH;
+    });
+    EXPECT_EQ(shown, "n=-42 u=4000000000 end\n");
+    EXPECT_EQ(dir.read("copy.txt"), shown) << "flushed by MSG_END_FLUSH";
+}
+
+TEST(KqOStreamWrite, AppendKeepsWhatTheFileHeld) {
+    TempDir dir;
+    dir.write("log.txt", "old\n");
+    for (const bool append : {true, false}) {
+        kqOStream stream;
+        ASSERT_TRUE(stream.addStream(dir.file("log.txt").c_str(), append));
+        stream << MSG_FAIL << "new\n";
+        stream.close();
+        EXPECT_EQ(dir.read("log.txt"), append ? "old\nnew\n" : "new\n");
+    }
+}
+
+TEST(KqOStreamWrite, AStreamWithoutAFileWritesToStandardOutput) {
+    o_stream unopened("", 0, false);
+    EXPECT_FALSE(unopened.isOpen());
+    EXPECT_EQ(captureStdout([&] { unopened << kqString("100% %s %d\n"); }), "100% %s %d\n");
+}
+
+TEST(KqOStreamFiles, CloseThenDestroyClosesEachFileOnce) {
+    TempDir dir;
+    auto* stream = new kqOStream;
+    ASSERT_TRUE(stream->addStream(dir.file("a.txt").c_str(), false));
+    *stream << MSG_FAIL << "kept";
+    stream->close();
+    EXPECT_FALSE(stream->head->value->isOpen());
+    EXPECT_EQ(dir.read("a.txt"), "kept");
+    delete stream; // would close the file a second time if close had not forgotten it
+}
+
+TEST(KqOStreamFiles, AStreamLeavesFilesItDidNotOpenToTheirOwner) {
+    TempDir dir;
+    o_stream lent(dir.file("lent.txt").c_str(), IOS_WRITE | IOS_UNRESOLVED, true);
+    ASSERT_TRUE(lent.isOpen());
+    {
+        kqOStream stream;
+        stream.insert(stream.sentinel, &lent);
+        stream.insert(stream.sentinel, &c_out);
+        EXPECT_EQ(captureStdout([&] { stream << MSG_FAIL << "a"; }), "a");
+    }
+    ASSERT_TRUE(lent.isOpen());
+    lent << kqString("b");
+    lent.close();
+    EXPECT_EQ(dir.read("lent.txt"), "ab");
+    EXPECT_TRUE(c_out.isOpen());
+}
+
+TEST(KqOStreamFiles, ClosingTheConsoleEntryKeepsStandardOutputOpen) {
+    kqOStream stream;
+    stream.insert(stream.sentinel, &c_out);
+    stream.close();
+    EXPECT_EQ(c_out.file, stdout);
+    EXPECT_EQ(captureStdout([&] { stream << MSG_FAIL << "still here"; }), "still here");
+}
+
+class KqIoStreamOpen : public testing::Test {
+protected:
+    TempDir dir;
+    ConsoleGuard console{OUT_ERR};
+};
+
+TEST_F(KqIoStreamOpen, FailuresNameTheResolvedFileAndTheDirection) {
+    SessionDirsGuard dirs("/nonexistent/in/", "/nonexistent/out/", "");
+    const struct {
+        const char* name;
+        int flags;
+        const char* message;
+    } cases[] = {
+        {"a.ini", IOS_READ, "-- Can't open file /nonexistent/in/a.ini to read: \n"},
+        {"a.txt", IOS_WRITE, "-- Can't open file /nonexistent/out/a.txt to write: \n"},
+        {"a.txt", IOS_WRITE | IOS_APPEND, "-- Can't open file /nonexistent/out/a.txt to write: \n"},
+        {"/x/y", IOS_READ | IOS_WRITE, "-- Can't open file /x/y to read: \n"},
+        {"/x/y", IOS_BINARY, "-- Can't open file /x/y: \n"},
+        {"", IOS_READ, "-- Can't open file. Wrong filename (NULL)  to read: \n"},
+        {"", IOS_WRITE, "-- Can't open file. Wrong filename (NULL)  to write: \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(captureStdout([&] {
+                      io_stream stream(c.name, c.flags, true);
+                      EXPECT_FALSE(stream.isOpen());
+                  }),
+                  c.message);
+        EXPECT_EQ(g_ostrm.msgLevel, MSG_PERF) << "the message is ended";
+        EXPECT_EQ(captureStdout([&] { io_stream quiet(c.name, c.flags, false); }), "");
+    }
+}
+
+TEST_F(KqIoStreamOpen, ADirectoryIsNoFileToRead) {
+    SessionDirsGuard dirs(dir.dir().c_str(), "", "");
+    EXPECT_EQ(captureStdout([&] { EXPECT_FALSE(i_stream("", IOS_READ, true).isOpen()); }),
+              "-- Can't open file. Wrong filename (NULL)  to read: \n");
+    EXPECT_EQ(
+        captureStdout([&] { EXPECT_FALSE(i_stream(dir.dir().c_str(), IOS_READ, true).isOpen()); }),
+        "-- Can't open file " + dir.dir() + " to read: \n");
+}
+
+TEST_F(KqIoStreamOpen, RelativeNamesOpenInTheSessionDirectories) {
+    TempDir out;
+    SessionDirsGuard dirs(dir.dir().c_str(), out.dir().c_str(), "");
+    dir.write("in.txt", "input\n");
+    {
+        o_stream written("out.txt", IOS_WRITE, true);
+        ASSERT_TRUE(written.isOpen());
+        written << kqString("output");
+    }
+    EXPECT_EQ(out.read("out.txt"), "output");
+    EXPECT_EQ(readLines(dir.file("in.txt")), std::vector<std::string>{"input"});
+    i_stream read("in.txt", IOS_READ, true);
+    kqString line;
+    EXPECT_TRUE(read.getline(line));
+    EXPECT_STREQ(line.data, "input");
+    i_stream readWins("in.txt", IOS_READ | IOS_WRITE, true);
+    EXPECT_TRUE(readWins.getline(line)) << "read and write together open for reading";
+    EXPECT_EQ(captureStdout([&] {
+                  EXPECT_FALSE(i_stream("in.txt", IOS_READ | IOS_UNRESOLVED, true).isOpen());
+              }),
+              "-- Can't open file in.txt to read: \n")
+        << "an unresolved name is taken relative to the current directory";
+}
+
+TEST_F(KqIoStreamOpen, AddStreamFailureLeavesTheListUnchanged) {
+    kqOStream stream;
+    EXPECT_EQ(captureStdout([&] { EXPECT_FALSE(stream.addStream("/nonexistent/dir/x", false)); }),
+              "-- Can't open file /nonexistent/dir/x to write: \n");
+    EXPECT_TRUE(stream.isEmpty());
+}
+
+TEST(KqIStreamGetline, LinesOfAnyLengthWithTheirCarriageReturns) {
+    TempDir dir;
+    const std::string longLine(600, 'x');
+    const std::string fullPiece(511, 'y'); // exactly fills one read, the line feed comes next
+    dir.write("lines.txt", longLine + "\n" + "crlf\r\n" + "\n" + fullPiece + "\n" + "last");
+    EXPECT_EQ(readLines(dir.file("lines.txt")),
+              (std::vector<std::string>{longLine, "crlf\r", "", fullPiece, "last"}));
+
+    dir.write("ends.txt", "one\n");
+    i_stream in(dir.file("ends.txt").c_str(), IOS_READ | IOS_UNRESOLVED, true);
+    kqString line;
+    EXPECT_TRUE(in.getline(line));
+    EXPECT_FALSE(in.getline(line));
+    EXPECT_STREQ(line.data, "");
+}
+
+TEST(KqIStreamGetline, NoFileGivesNoLine) {
+    i_stream none("", IOS_READ, false);
+    kqString line("stale");
+    EXPECT_FALSE(none.getline(line));
+    EXPECT_STREQ(line.data, "");
+}
+
+class KqTraceLines : public testing::Test {
+protected:
+    kqTrace trace;
+};
+
+TEST_F(KqTraceLines, LeavingAnOuterStepClosesTheInnerOnes) {
+    ConsoleGuard console(OUT_TRACE);
+    const std::string shown = captureStdout([&] {
+        trace.traceIn("a");
+        trace.traceIn("b");
+        EXPECT_STREQ(trace.getCurName().data, "b");
+        trace.traceOut("a");
+    });
+    const std::string expected = "****** trace into   a\n"
+                                 "******* trace into   b\n"
+                                 "******* trace out of a\n";
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(std::string(trace.log.data), expected);
+    EXPECT_TRUE(trace.isEmpty());
+    EXPECT_STREQ(trace.indent.data, "");
+    EXPECT_STREQ(trace.getCurName().data, "");
+    EXPECT_EQ(g_ostrm.msgLevel, MSG_PERF);
+}
+
+TEST_F(KqTraceLines, InAndOutLinesOfAStepLineUp) {
+    ConsoleGuard console(OUT_TRACE);
+    const std::string shown = captureStdout([&] {
+        trace.traceIn("main");
+        trace.traceIn("test");
+        trace.traceOut("test");
+    });
+    EXPECT_EQ(shown, "****** trace into   main\n"
+                     "******* trace into   test\n"
+                     "******* trace out of test\n");
+    EXPECT_STREQ(trace.indent.data, "*");
+    EXPECT_STREQ(trace.getCurName().data, "main");
+}
+
+TEST_F(KqTraceLines, LeavingAStepThatIsNotOpenChangesNothing) {
+    ConsoleGuard console(OUT_TRACE);
+    captureStdout([&] {
+        trace.traceIn("a");
+        trace.traceIn("b");
+    });
+    EXPECT_EQ(captureStdout([&] { trace.traceOut("x"); }), "******* trace out of x\n");
+    EXPECT_STREQ(trace.indent.data, "**");
+    EXPECT_STREQ(trace.getCurName().data, "b");
+    EXPECT_EQ(captureStdout([&] { trace.traceOut("b"); }), "******* trace out of b\n");
+    EXPECT_STREQ(trace.indent.data, "*");
+}
+
+TEST_F(KqTraceLines, HiddenLinesAreStillLogged) {
+    ConsoleGuard console(OUT_INFO);
+    EXPECT_EQ(captureStdout([&] { trace.traceIn("quiet"); }), "");
+    EXPECT_STREQ(trace.log.data, "****** trace into   quiet\n");
+}
+
+TEST_F(KqTraceLines, ShownLinesReachTheListingAtOnce) {
+    TempDir dir;
+    ConsoleGuard console(OUT_TRACE);
+    o_stream listing(dir.file("listing.txt").c_str(), IOS_WRITE | IOS_UNRESOLVED, true);
+    g_ostrm.insert(g_ostrm.sentinel, &listing);
+    captureStdout([&] { trace.traceIn("step"); });
+    EXPECT_EQ(dir.read("listing.txt"), "****** trace into   step\n");
+}
+
+// Built before the streams and so destroyed after them all, like the last static object of a
+// process; it writes to the console only in the process that arms it.
+struct LastWriter {
+    bool armed = false;
+    ~LastWriter() {
+        if (armed)
+            c_out << kqString("after every stream\n");
+    }
+};
+LastWriter lastWriter __attribute__((init_priority(101)));
+
+// At exit the streams are destroyed while handlers still write through them: nothing may be
+// lost, no file closed twice and no destroyed stream touched (the sanitizer build checks).
+TEST(KqStreamsAtExit, WritesAtExitReachTheConsoleAndTheFiles) {
+    TempDir dir;
+    const std::string console = dir.file("console.txt");
+    EXPECT_EXIT(
+        {
+            FILE* sink = std::fopen(console.c_str(), "w");
+            dup2(fileno(sink), fileno(stdout));
+            g_ostrm.insert(g_ostrm.sentinel, &c_out);
+            g_ostrm.setOutLevel(OUT_WARN);
+            g_ostrm.addStream(dir.file("listing.txt").c_str(), false);
+            g_ostrm << MSG_NOTE << "during the run\n" << MSG_END;
+            std::atexit([] {
+                g_ostrm << MSG_FAIL << "at exit\n" << MSG_END;
+                c_out << kqString("straight to the console\n");
+            });
+            lastWriter.armed = true;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("console.txt"),
+              "during the run\nat exit\nstraight to the console\nafter every stream\n");
+    EXPECT_EQ(dir.read("listing.txt"), "during the run\nat exit\n");
+}
+
+} // namespace

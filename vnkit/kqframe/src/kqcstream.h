@@ -1,0 +1,44 @@
+#pragma once
+// kqCStream writes comma-separated tables: a line is built cell by cell and written to every
+// file of the stream at once. Lines can be held back and written later, and the stream can
+// warn when two lines of one test have identical parameter cells.
+#include "kqstream.h"
+
+class kqCStream : public kqFileList {
+public:
+    static constexpr int maxColms = 32;
+
+    kqString colm[maxColms];          // the cells of the line being built
+    int numColm;                      // cells filled by setNextColm
+    int lineCount;                    // lines written by lineOut since the stream was built
+    int identicalCount;               // leading cells the identical-lines check compares; 0 = off
+    kqStringList history[maxColms];   // per cell, the lines recorded while the check is on
+    kqStringList postponed[maxColms]; // per cell, the lines held back
+
+    kqCStream();
+
+    void setNextColm(kqString text);
+    void setColm(int i, kqString text);
+    bool getColm(int i, kqString& out) const;
+    // Writes n cells (0: the filled ones): a cell past the filled ones, or empty, prints "-".
+    void tableOut(int n);
+    void lineOut(int n);
+    void tableFlush();
+    void linePostpone();
+    // Writes the held lines with n cells each; call it between lines, it reuses the cells.
+    void linePostponeOut(int n);
+    void identicalLinesStart(int n);
+    bool identicalLinesStop();
+    bool identicalLinesCheck();
+    static bool identicalColms(const kqString a[], const kqString b[], int n);
+
+private:
+    void appendCells(kqStringList lists[]);
+};
+
+// "\n" ends the line; any other text is the next cell.
+kqCStream& operator<<(kqCStream& stream, const kqString& text);
+
+extern kqCStream g_cstrm; // the result table
+extern kqCStream g_qstrm; // the parameter-name table
+extern kqCStream g_mstrm; // a third table, unused

@@ -1,0 +1,262 @@
+#include "kqstream.h"
+
+#include "kq.h"
+#include "kqcstream.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+// The process-wide streams, built in this order and destroyed in the reverse order.
+kqOStream g_ostrm;
+kqCStream g_cstrm;
+kqCStream g_qstrm;
+kqUStream g_ustrm(OUT_ERR, MSG_FAIL);
+kqCStream g_mstrm;
+// The parameter input stream belongs here: it reports through the streams above when it is
+// destroyed, so it is built after them and destroyed before them.
+kqTrace g_trace;
+i_stream& c_in = *new i_stream(stdin);
+o_stream& c_out = *new o_stream(stdout);
+
+namespace {
+
+kqString resolveName(const kqString& name, int flags) {
+    if (flags & IOS_UNRESOLVED)
+        return name;
+    if (flags & IOS_READ)
+        return kqSession::getInPath(name);
+    if (flags & IOS_WRITE)
+        return kqSession::getOutPath(name);
+    return name;
+}
+
+// Read wins over write; without a direction there is no mode and nothing opens.
+kqString openMode(int flags) {
+    kqString mode;
+    if (flags & IOS_READ)
+        mode = "r";
+    else if ((flags & IOS_WRITE) && (flags & IOS_APPEND))
+        mode = "a";
+    else if (flags & IOS_WRITE)
+        mode = "w";
+    if (mode.length > 0 && (flags & IOS_BINARY))
+        mode << 'b';
+    return mode;
+}
+
+const char* directionText(int flags) {
+    if (flags & IOS_READ)
+        return " to read";
+    if (flags & IOS_WRITE)
+        return " to write";
+    return "";
+}
+
+// A directory opens for reading on this system, but reads nothing: it is no file.
+bool isDirectory(FILE* file) {
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void reportUnopened(const kqString& name, int flags) {
+    g_ostrm << MSG_FAIL;
+    if (name.length > 0)
+        g_ostrm << "-- Can't open file " << name;
+    else
+        g_ostrm << "-- Can't open file. Wrong filename (NULL) ";
+    g_ostrm << directionText(flags) << ": "
+            << "\n"
+            << MSG_END;
+}
+
+} // namespace
+
+// An empty name is refused as given: resolved, it would name a directory.
+io_stream::io_stream(kqString name, int flags, bool report) : file(nullptr), ownsFile(true) {
+    const kqString mode = openMode(flags);
+    if (name.length > 0)
+        name = resolveName(name, flags);
+    if (name.length > 0 && mode.length > 0)
+        file = std::fopen(name.data, mode.data);
+    if (file != nullptr && isDirectory(file)) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (file == nullptr && report)
+        reportUnopened(name, flags);
+}
+
+io_stream::io_stream(FILE* standard) : file(standard), ownsFile(false) {}
+
+io_stream::~io_stream() {
+    close();
+}
+
+void io_stream::close() {
+    if (file == nullptr)
+        return;
+    if (!ownsFile) {
+        std::fflush(file);
+        return;
+    }
+    std::fclose(file);
+    file = nullptr;
+}
+
+void io_stream::flush() {
+    std::fflush(file != nullptr ? file : stdout);
+}
+
+// Pieces of up to 511 characters are joined until one ends in a line feed or the file ends.
+bool i_stream::getline(kqString& out) {
+    out = "";
+    if (file == nullptr)
+        return false;
+    char piece[512];
+    bool readAny = false;
+    while (std::fgets(piece, sizeof piece, file) != nullptr) {
+        readAny = true;
+        const size_t n = std::strlen(piece);
+        if (n > 0 && piece[n - 1] == '\n') {
+            piece[n - 1] = '\0';
+            out << static_cast<const char*>(piece);
+            return true;
+        }
+        out << static_cast<const char*>(piece);
+        if (n < sizeof piece - 1)
+            break;
+    }
+    return readAny;
+}
+
+o_stream& operator<<(o_stream& stream, const kqString& text) {
+    if (stream.file != nullptr)
+        std::fputs(text.data, stream.file);
+    else
+        std::printf("%s", text.data);
+    return stream;
+}
+
+kqFileList::~kqFileList() {
+    for (o_stream* stream : ownStreams)
+        delete stream;
+}
+
+bool kqFileList::addStream(kqString name, bool append) {
+    o_stream* stream = new o_stream(name, append ? IOS_WRITE | IOS_APPEND : IOS_WRITE, true);
+    if (!stream->isOpen()) {
+        delete stream;
+        return false;
+    }
+    insert(sentinel, stream);
+    ownStreams.insert(ownStreams.sentinel, stream);
+    return true;
+}
+
+void kqFileList::flush() {
+    for (o_stream* stream : *this)
+        stream->flush();
+}
+
+void kqFileList::close() {
+    for (o_stream* stream : *this)
+        stream->close();
+}
+
+kqOStream::kqOStream(int outLevel, int msgLevel) : outLevel(outLevel), msgLevel(msgLevel) {}
+
+void kqOStream::setMsgLevel(MessageLevel level) {
+    levelStack.insert(levelStack.head, static_cast<MessageLevel>(msgLevel));
+    msgLevel = level;
+}
+
+void kqOStream::restoreMsgLevel() {
+    if (levelStack.isEmpty()) {
+        msgLevel = MSG_FAIL;
+        return;
+    }
+    msgLevel = levelStack.head->value;
+    levelStack.erase(levelStack.head);
+}
+
+bool kqOStream::beginMessage(MessageLevel level) {
+    if (level > outLevel)
+        return false;
+    setMsgLevel(level);
+    return true;
+}
+
+void kqOStream::endMessage() {
+    restoreMsgLevel();
+}
+
+void kqOStream::endMessageFlush() {
+    endMessage();
+    flush();
+}
+
+void kqOStream::setOutLevel(OutputLevel level) {
+    outLevel = level;
+}
+
+kqOStream& operator<<(kqOStream& stream, const kqString& text) {
+    if ((stream.msgLevel & stream.outLevel) == 0)
+        return stream;
+    for (o_stream* file : stream)
+        *file << text;
+    return stream;
+}
+
+kqOStream& operator<<(kqOStream& stream, const char* text) {
+    return stream << kqString(text);
+}
+
+kqOStream& operator<<(kqOStream& stream, MessageLevel level) {
+    if (level == MSG_END) {
+        stream.restoreMsgLevel();
+    } else if (level == MSG_END_FLUSH) {
+        stream.restoreMsgLevel();
+        stream.flush();
+    } else {
+        stream.setMsgLevel(level);
+    }
+    return stream;
+}
+
+void kqTrace::writeLine(const kqString& line) {
+    g_ostrm.setMsgLevel(MSG_TRACE);
+    g_ostrm << line;
+    log << line;
+    flush();
+    g_ostrm.restoreMsgLevel();
+}
+
+void kqTrace::traceIn(kqString name) {
+    indent << '*';
+    writeLine(indent + "*****" + " trace into   " + name + "\n");
+    insert(head, name);
+}
+
+// The out line uses the indent of the step's in line, so the two line up.
+void kqTrace::traceOut(kqString name) {
+    writeLine(indent + "*****" + " trace out of " + name + "\n");
+    int depth = 0;
+    iterator step = head;
+    while (step != sentinel && step->value != name) {
+        step = step->next;
+        ++depth;
+    }
+    if (step == sentinel)
+        return;
+    erase(head, step->next);
+    indent.resize(indent.length > depth ? indent.length - depth - 1 : 0, '*');
+}
+
+kqString kqTrace::getCurName() const {
+    return isEmpty() ? kqString() : head->value;
+}
+
+void kqTrace::flush() {
+    if (g_ostrm.outLevel >= g_ostrm.msgLevel)
+        g_ostrm.flush();
+}

@@ -1,0 +1,173 @@
+#pragma once
+// All output of the harness: a thin layer over C library files, the leveled console stream
+// that writes a message only when its kind is among the kinds the stream shows, and the trace
+// of the steps in progress.
+#include "kqstring.h"
+
+#include <cstdio>
+
+// How io_stream opens a file.
+enum : int {
+    IOS_READ = 0x1,
+    IOS_WRITE = 0x2,
+    IOS_APPEND = 0x4, // with IOS_WRITE
+    IOS_BINARY = 0x8,
+    IOS_UNRESOLVED = 0x100, // take the name as given, not against the session's directories
+};
+
+class io_stream {
+public:
+    FILE* file; // null when no file is open
+
+    io_stream(kqString name, int flags, bool report);
+    virtual ~io_stream();
+    io_stream(const io_stream&) = delete;
+    io_stream& operator=(const io_stream&) = delete;
+
+    bool isOpen() const { return file != nullptr; }
+    // Closes a file this stream opened; a standard stream is only flushed and stays usable.
+    void close();
+    // Flushes the file, or standard output where this stream's text goes without one.
+    void flush();
+
+protected:
+    // Wraps a standard stream of the process, which the C runtime closes at exit.
+    explicit io_stream(FILE* standard);
+
+private:
+    bool ownsFile;
+};
+
+class i_stream : public io_stream {
+public:
+    using io_stream::io_stream;
+    explicit i_stream(FILE* standard) : io_stream(standard) {}
+
+    // One line of any length without its line feed; false only at the end of the file.
+    bool getline(kqString& out);
+};
+
+class o_stream : public io_stream {
+public:
+    using io_stream::io_stream;
+    explicit o_stream(FILE* standard) : io_stream(standard) {}
+};
+
+// Writes to the file, or to standard output when the stream has none.
+o_stream& operator<<(o_stream& stream, const kqString& text);
+
+// The kind of a message, one bit each, and the two tokens that end a message.
+enum MessageLevel : int {
+    MSG_FAIL = 1,
+    MSG_NOTE = 2,
+    MSG_PERF = 4,
+    MSG_PROCESS = 8,
+    MSG_TRACE = 0x10,
+    MSG_MEMORY = 0x20,
+    MSG_DATA = 0x40,
+    MSG_END = -10,       // restore the previous kind
+    MSG_END_FLUSH = -11, // restore the previous kind and flush
+};
+
+// The kinds a stream writes; the named masks select growing sets.
+enum OutputLevel : int {
+    OUT_ERR = 1,
+    OUT_WARN = 3,
+    OUT_PERF = 7,
+    OUT_INFO = 0xF,
+    OUT_TRACE = 0x17,
+    OUT_MEMORY = 0x27,
+    OUT_DATA = 0x47,
+};
+
+// The output files of a stream. Only the files its own addStream opened belong to it: those
+// it closes and deletes; any other entry (the console, a file lent by another stream) is left
+// to its owner.
+class kqFileList : public kqList<o_stream*> {
+public:
+    kqFileList() = default;
+    ~kqFileList() override;
+
+    // Opens the name for writing (appending when asked) and adds the file; false, with the
+    // failure reported and the list unchanged, when it does not open.
+    bool addStream(kqString name, bool append);
+    void flush();
+    void close();
+
+private:
+    kqList<o_stream*> ownStreams;
+};
+
+class kqOStream : public kqFileList {
+public:
+    int outLevel;                    // an OutputLevel mask
+    int msgLevel;                    // the MessageLevel of the text being written
+    kqList<MessageLevel> levelStack; // saved kinds, the most recent first
+
+    explicit kqOStream(int outLevel = OUT_ERR, int msgLevel = MSG_PERF);
+
+    void setMsgLevel(MessageLevel level);
+    void restoreMsgLevel();
+    // Whether a message of this kind is worth building: a numeric comparison with the output
+    // level, not a bit test. When true the kind is made current; end it with endMessage().
+    bool beginMessage(MessageLevel level);
+    void endMessage();
+    void endMessageFlush();
+    void setOutLevel(OutputLevel level);
+};
+
+kqOStream& operator<<(kqOStream& stream, const kqString& text);
+kqOStream& operator<<(kqOStream& stream, const char* text);
+kqOStream& operator<<(kqOStream& stream, MessageLevel level);
+
+// Writes a value through its text.
+template <class T>
+kqOStream& vnOutTpl(kqOStream& stream, T value) {
+    kqString text;
+    text << value;
+    return stream << text;
+}
+
+template <>
+inline kqOStream& vnOutTpl<unsigned>(kqOStream& stream, unsigned value) {
+    return vnOutTpl<unsigned long long>(stream, value);
+}
+
+inline kqOStream& operator<<(kqOStream& stream, int value) {
+    return vnOutTpl(stream, value);
+}
+inline kqOStream& operator<<(kqOStream& stream, unsigned value) {
+    return vnOutTpl(stream, value);
+}
+// A character would otherwise be promoted and written as its code.
+kqOStream& operator<<(kqOStream& stream, char c) = delete;
+
+// The summary-table stream: its own type so that report objects can have their own operators.
+class kqUStream : public kqOStream {
+public:
+    using kqOStream::kqOStream;
+};
+
+// The names of the steps in progress, the innermost first.
+class kqTrace : public kqList<kqString> {
+public:
+    kqString log;    // every trace line since the running test reset it
+    kqString indent; // one '*' per step in progress
+
+    void traceIn(kqString name);
+    // Leaves the step and every step still open inside it; a name not open changes nothing.
+    void traceOut(kqString name);
+    kqString getCurName() const;
+    void flush();
+
+private:
+    void writeLine(const kqString& line);
+};
+
+extern kqOStream g_ostrm; // the console and its listing copies
+extern kqUStream g_ustrm; // the summary table
+extern kqTrace g_trace;
+// Standard input and output. They are never destroyed, so that whatever runs at exit can
+// still read the console and write to it; nothing closes the process's standard streams.
+extern i_stream& c_in;
+extern o_stream& c_out;

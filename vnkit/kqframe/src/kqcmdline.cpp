@@ -1,0 +1,116 @@
+#include "kqcmdline.h"
+
+#include "kqstream.h"
+
+namespace {
+
+// Blank, tab, line ends and ';' separate words; double quotes group a word.
+const char* const wordSeparators = " \";\t\r\n";
+
+// A word of two or more characters that begins with '-' or '/' is a key, never a value.
+bool looksLikeKey(const kqString& word) {
+    return word.length >= 2 && (word.data[0] == '-' || word.data[0] == '/');
+}
+
+bool isMarker(char c) {
+    return c == '+' || c == '-' || c == '=';
+}
+
+} // namespace
+
+bool kqCommandKey::setArg(kqString word, kqString next) {
+    if (!looksLikeKey(word))
+        return false;
+    key = word.data[1];
+    kqString rest = word.substr(2);
+    kqString marker;
+    if (rest.length > 0 && isMarker(rest.data[0])) {
+        marker = rest.substr(0, 1);
+        rest = rest.substr(1);
+    }
+    arg = marker + (rest.length > 0 ? rest : next);
+    return true;
+}
+
+bool kqCommandKey::getArg(char wanted, kqString& out) const {
+    if (key != wanted)
+        return false;
+    out = arg;
+    return true;
+}
+
+void kqCommandList::setArgs(int argc, const char* const* argv) {
+    kqStringList words;
+    for (int i = 0; i < argc; ++i)
+        words.insert(words.sentinel, argv[i]);
+    insertArgs(words, sentinel);
+}
+
+void kqCommandList::setArgs(const kqStringList& words) {
+    insertArgs(words, sentinel);
+}
+
+void kqCommandList::setArgs(const char* text) {
+    insertArgs(text, sentinel);
+}
+
+// The following word is consumed as the value whenever it does not look like a key, even when
+// the current word has its argument already or is no key at all: then that word is lost.
+void kqCommandList::insertArgs(const kqStringList& words, iterator where) {
+    for (auto node = words.head; node != words.sentinel; node = node->next) {
+        const kqString& word = node->value;
+        kqString value;
+        if (node->next != words.sentinel && !looksLikeKey(node->next->value)) {
+            node = node->next;
+            value = node->value;
+        }
+        insertArg(word, value, where);
+    }
+}
+
+void kqCommandList::insertArgs(const char* text, iterator where) {
+    kqStringList words;
+    kqString(text).parse(words, wordSeparators);
+    insertArgs(words, where);
+}
+
+bool kqCommandList::insertArg(kqString word, kqString next, iterator where) {
+    kqCommandKey key;
+    if (!key.setArg(word, next))
+        return false;
+    insert(where, key);
+    return true;
+}
+
+void kqCommandList::setArg(char key, kqString value) {
+    kqString word("-");
+    word << key;
+    insertArg(word, value, sentinel);
+}
+
+bool kqCommandList::isKey(char key) const {
+    for (const kqCommandKey& item : *this)
+        if (item.key == key)
+            return true;
+    return false;
+}
+
+bool kqCommandList::getArg(char key, kqString& out) const {
+    for (auto node = sentinel->prev; node != nullptr; node = node->prev)
+        if (node->value.getArg(key, out))
+            return true;
+    return false;
+}
+
+// Line ends become blanks, so a key and its value may stand on separate lines.
+bool kqCommandList::insertFromFile(kqString name, iterator where) {
+    i_stream file(name, IOS_READ, true);
+    if (!file.isOpen())
+        return false;
+    kqString text;
+    kqString line;
+    while (file.getline(line))
+        text << line << ' ';
+    insertArgs(text.data, where);
+    return true;
+}

@@ -1,0 +1,137 @@
+#include "zepcore.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+
+namespace {
+
+constexpr unsigned int kFlags = 0x3F;
+
+unsigned int op(unsigned int operation, unsigned int value = 0, unsigned int mask = 0) {
+    return zepFpuSsx4VN(operation, value, mask);
+}
+
+// Raises the x87 zero-divide flag: long double arithmetic runs on the x87 in both builds, and the
+// exception is masked, so only the flag is set.
+void divideByZeroOnX87() {
+    volatile long double zero = 0.0L;
+    volatile long double quotient = 1.0L / zero;
+    (void)quotient;
+}
+
+// Each test finds the registers as the process left them and leaves them so.
+class FpuControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedControl = op(zepFpuGetControl);
+        savedMxcsr = op(zepSsxGetControl);
+        hasSse = (features() & zepCPUID_SSE) != 0;
+    }
+    void TearDown() override {
+        op(zepFpuClearFlags);
+        op(zepFpuSetControl, savedControl, 0xFFFF);
+        op(zepSsxSetControl, savedMxcsr, 0xFFFF);
+        EXPECT_EQ(op(zepFpuGetControl), savedControl);
+        EXPECT_EQ(op(zepSsxGetControl), savedMxcsr);
+    }
+    static Zep64u features() {
+        Zep64u mask = 0;
+        zepGetCpuFeatures(&mask, nullptr);
+        return mask;
+    }
+    unsigned int savedControl = 0;
+    unsigned int savedMxcsr = 0;
+    bool hasSse = false;
+};
+
+TEST_F(FpuControl, X87ControlWordChangesOnlyUnderTheMask) {
+    const struct {
+        unsigned int value;
+        unsigned int mask;
+    } cases[] = {
+        {0xC00, 0xC00},   // round toward zero
+        {0x200, 0x300},   // 53-bit precision
+        {0x3B, 0x3F},     // zero-divide unmasked
+        {0x23B, 0xF3F},   // the watch's defaults
+        {0xFFFF, 0},      // nothing
+        {0x0000, 0x0C00}, // round to nearest
+    };
+    for (const auto& c : cases) {
+        const unsigned int before = op(zepFpuGetControl);
+        const unsigned int expected = (before & ~c.mask) | (c.value & c.mask);
+        EXPECT_EQ(op(zepFpuSetControl, c.value, c.mask), expected) << std::hex << c.value;
+        EXPECT_EQ(op(zepFpuGetControl), expected) << std::hex << c.value;
+    }
+}
+
+TEST_F(FpuControl, X87RoundingReachesTheProcessor) {
+    op(zepFpuSetControl, 0xC00, 0xC00);
+    EXPECT_EQ(std::fegetround(), FE_TOWARDZERO);
+    op(zepFpuSetControl, 0x400, 0xC00);
+    EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
+}
+
+TEST_F(FpuControl, X87FlagsAreReadAndCleared) {
+    op(zepFpuClearFlags);
+    EXPECT_EQ(op(zepFpuGetStatus) & kFlags, 0u);
+    divideByZeroOnX87();
+    EXPECT_EQ(op(zepFpuGetStatus) & kFlags, 0x4u);
+    EXPECT_EQ(op(zepFpuClearFlags), 0u);
+    EXPECT_EQ(op(zepFpuGetStatus) & kFlags, 0u);
+}
+
+TEST_F(FpuControl, MxcsrChangesOnlyUnderTheMask) {
+    if (!hasSse)
+        GTEST_SKIP() << "no SSE";
+    const struct {
+        unsigned int value;
+        unsigned int mask;
+    } cases[] = {
+        {0x8000, 0x8000}, // flush to zero
+        {0x6000, 0x6000}, // round toward zero
+        {0x1F80, 0x1F80}, // all exceptions masked
+        {0x1F80, 0xFFBF}, // the watch's defaults, flags cleared
+        {0x0000, 0x0000}, // nothing
+    };
+    for (const auto& c : cases) {
+        const unsigned int before = op(zepSsxGetControl);
+        const unsigned int expected = (before & ~c.mask) | (c.value & c.mask);
+        EXPECT_EQ(op(zepSsxSetControl, c.value, c.mask), expected) << std::hex << c.value;
+        EXPECT_EQ(op(zepSsxGetControl), expected) << std::hex << c.value;
+    }
+}
+
+// Bits 16 to 31 fault in LDMXCSR: the write keeps to the bits the processor accepts.
+TEST_F(FpuControl, MxcsrWriteOfEveryBitKeepsToTheAcceptedOnes) {
+    if (!hasSse)
+        GTEST_SKIP() << "no SSE";
+    const unsigned int written = op(zepSsxSetControl, 0xFFFFFFFF, 0xFFFFFFFF);
+    EXPECT_EQ(written & 0xFFFF0000u, 0u);
+    EXPECT_EQ(written & 0xFFBF, 0xFFBFu);
+    EXPECT_EQ(op(zepSsxGetControl), written);
+}
+
+TEST_F(FpuControl, MxcsrFlagsAreClearedAndSeenByTheCLibrary) {
+    if (!hasSse)
+        GTEST_SKIP() << "no SSE";
+    op(zepFpuClearFlags);
+    op(zepSsxSetControl, 0x1F80 | kFlags, 0x1F80 | kFlags);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_ALL_EXCEPT);
+    const unsigned int cleared = op(zepSsxClearFlags);
+    EXPECT_EQ(cleared & kFlags, 0u);
+    EXPECT_EQ(cleared, op(zepSsxGetControl));
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+TEST_F(FpuControl, UnknownOperationsDoNothing) {
+    op(zepSsxSetControl, 0x1, 0x1);
+    const unsigned int control = op(zepFpuGetControl);
+    const unsigned int mxcsr = op(zepSsxGetControl);
+    for (unsigned int unknown : {0u, 8u, 99u, 0xFFFFFFFFu})
+        EXPECT_EQ(op(unknown, 0xFFFF, 0xFFFF), 0u) << unknown;
+    EXPECT_EQ(op(zepFpuGetControl), control);
+    EXPECT_EQ(op(zepSsxGetControl), mxcsr);
+}
+
+} // namespace

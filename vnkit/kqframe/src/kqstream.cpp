@@ -2,6 +2,7 @@
 
 #include "kq.h"
 #include "kqcstream.h"
+#include "kqdata.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -12,8 +13,9 @@ kqCStream g_cstrm;
 kqCStream g_qstrm;
 kqUStream g_ustrm(OUT_ERR, MSG_FAIL);
 kqCStream g_mstrm;
-// The parameter input stream belongs here: it reports through the streams above when it is
-// destroyed, so it is built after them and destroyed before them.
+// The parameter input stream reports through the streams above when it is destroyed (the ini
+// rewrite), so it is built after them and destroyed before them.
+kqIStream g_istrm;
 kqTrace g_trace;
 i_stream& c_in = *new i_stream(stdin);
 o_stream& c_out = *new o_stream(stdout);
@@ -58,6 +60,8 @@ bool isDirectory(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+} // namespace
+
 void reportUnopened(const kqString& name, int flags) {
     g_ostrm << MSG_FAIL;
     if (name.length > 0)
@@ -68,8 +72,6 @@ void reportUnopened(const kqString& name, int flags) {
             << "\n"
             << MSG_END;
 }
-
-} // namespace
 
 // An empty name is refused as given: resolved, it would name a directory.
 io_stream::io_stream(kqString name, int flags, bool report) : file(nullptr), ownsFile(true) {

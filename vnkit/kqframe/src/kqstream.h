@@ -53,6 +53,10 @@ public:
     explicit o_stream(FILE* standard) : io_stream(standard) {}
 };
 
+// The file layer's report of a file that did not open: the name, and the direction the flags
+// give, at the error level.
+void reportUnopened(const kqString& name, int flags);
+
 // Writes to the file, or to standard output when the stream has none.
 o_stream& operator<<(o_stream& stream, const kqString& text);
 

@@ -1,0 +1,71 @@
+#pragma once
+// Where every configurable value comes from: a -d override, the ini file, an answer on the
+// console or the compiled-in default, in that order. kqDataList holds the -d overrides.
+#include "kqinifile.h"
+#include "kqstream.h"
+
+class kqData {
+public:
+    kqString name;
+    kqString value;
+};
+
+// name=value pairs with unique names, in the order they were last set.
+class kqDataList : private kqList<kqData> {
+public:
+    using kqList<kqData>::iterator;
+    using kqList<kqData>::sentinel; // the end that find gives for a name not set
+    using kqList<kqData>::begin;
+    using kqList<kqData>::end;
+    using kqList<kqData>::isEmpty;
+
+    ~kqDataList() override = default;
+
+    // Splits "name=value" at the first '=' (a text without one gives an empty value).
+    void set(kqString text);
+    // Both are trimmed; an empty name is ignored; the pair moves to the end.
+    void set(kqString name, kqString value);
+    iterator find(kqString name) const;
+    bool get(kqString name, kqString& value) const;
+};
+
+class kqIStream {
+public:
+    // The source of the last value obtained.
+    enum Source : int {
+        SOURCE_DEFAULT = 0,
+        SOURCE_CONSOLE = 1,
+        SOURCE_INI = 2,
+        SOURCE_OVERRIDE = 3,
+        SOURCE_NONE = 4, // nothing looked up yet
+    };
+
+    i_stream* input; // the console answers are read from; null: nothing is asked
+    kqIniFile* ini;  // owned; null when no ini file is attached
+    kqDataList data;
+    kqString section;
+    bool writeIni; // every value obtained goes back into the ini file
+    int source;
+
+    kqIStream();
+    virtual ~kqIStream();
+    kqIStream(const kqIStream&) = delete;
+    kqIStream& operator=(const kqIStream&) = delete;
+
+    kqString getItemValue(kqString name, kqString defaultValue, kqString prompt, kqString comment);
+    // Asks on the console and reads one line from in; an empty answer gives the default.
+    kqString getItemValue(i_stream& in, kqString prompt, kqString defaultValue);
+
+    // Takes a heap stream (or c_in, or null for batch mode) as the console source.
+    void setIStream(i_stream* stream);
+    void deleteIStream();
+    // Attaches the file named relative to the input directory; false when it did not open.
+    bool setIniFile(kqString name, bool write);
+    // Drops the ini file, which writes it back in update mode.
+    void deleteIniFile();
+    kqString setIniSection(kqString name);
+    bool iniWrite() const;
+    void close() {}
+};
+
+extern kqIStream g_istrm;

@@ -1,0 +1,79 @@
+#pragma once
+// One ini file held in memory: named sections, each an ordered list of key=value items. In
+// update mode the whole file is written back from memory when the object is closed.
+#include "kqstring.h"
+
+class i_stream;
+
+// The value of an item read from a line that holds a key and no '='.
+inline constexpr const char* KQ_INI_BARE_KEY = "~~~";
+
+class kqValueItem {
+public:
+    kqString key;
+    kqString value;
+    kqString comment; // written after the value; only items added during the run have one
+};
+
+class kqValues : public kqList<kqValueItem*> {
+public:
+    kqValueItem* exist(kqString key) const;
+};
+
+// A section owns its item list and the items in it.
+class kqSectionItem {
+public:
+    kqString name;
+    kqValues* values;
+
+    explicit kqSectionItem(kqString name);
+    ~kqSectionItem();
+    kqSectionItem(const kqSectionItem&) = delete;
+    kqSectionItem& operator=(const kqSectionItem&) = delete;
+};
+
+class kqSections : public kqList<kqSectionItem*> {
+public:
+    kqSectionItem* exist(kqString name) const;
+};
+
+class kqIniFile {
+public:
+    kqIniFile() = default;
+    ~kqIniFile();
+    kqIniFile(const kqIniFile&) = delete;
+    kqIniFile& operator=(const kqIniFile&) = delete;
+
+    // Reads the file. In update mode a missing file is created empty; false when the file can
+    // be neither read nor (in update mode) created.
+    bool open(kqString name, bool update);
+    // Writes the file back in update mode, then forgets every section; name and mode stay.
+    void close();
+    // In update mode replaces the file with what memory holds; otherwise nothing.
+    void updateFile();
+
+    static bool getSection(kqString line, kqString& name);
+    static bool getValue(kqString line, kqString& key, kqString& value);
+
+    bool sectionExist(kqString section) const;
+    bool valueExist(kqString section, kqString key) const;
+    kqString read(kqString section, kqString key, kqString defaultValue) const;
+    void write(kqString section, kqString key, kqString value, kqString comment);
+    void write(kqString section);
+    void write(kqString section, kqString key);
+    void eraseSection(kqString section);
+    void deleteKey(kqString section, kqString key);
+    kqValues* getSectionValues(kqString section) const;
+
+private:
+    kqString fileName;
+    kqSections sections;
+    bool update = false;
+    bool opened = false; // open and not closed since: close writes back only once
+
+    void readLines(i_stream& in);
+    kqSectionItem* addSection(const kqString& name);
+    static void putItem(kqValues& values, const kqString& key, const kqString& value,
+                        const kqString& comment);
+    bool writeFile() const;
+};

@@ -1,0 +1,98 @@
+#include "kqexcept.h"
+
+#include <cstdio>
+#include <cstring>
+
+kqException::kqException(const char* text) {
+    std::snprintf(infoText, sizeof infoText, "%s", text);
+    std::snprintf(msgText, sizeof msgText, "%s%.255s", SIGNAL_PREFIX, text);
+}
+
+kqException::kqException(const kqString& text) {
+    std::snprintf(infoText, sizeof infoText, "%s", text.c_str());
+    std::snprintf(msgText, sizeof msgText, "%s%s", EXCEPTION_PREFIX, infoText);
+}
+
+bool kqException::isSignal() const {
+    return std::strncmp(msgText, SIGNAL_PREFIX, std::strlen(SIGNAL_PREFIX)) == 0;
+}
+
+sigjmp_buf vnSignal::m_jmpbuf;
+volatile sig_atomic_t vnSignal::m_code = 0;
+volatile sig_atomic_t vnSignal::m_pointValid = 0;
+
+vnSignal _g_signal;
+
+namespace {
+
+constexpr int caughtSignals[] = {SIGFPE, SIGILL, SIGSEGV};
+
+// A stack overflow leaves no stack to run the handler on; this one is used instead. 64 KiB is
+// ample for the handler, which only records the code and jumps away.
+alignas(16) char alternateStack[64 * 1024];
+
+// A runtime that already gave this thread an alternate stack (the sanitizers do) keeps it.
+void useAlternateStack() {
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
+    stack_t ours = {};
+    ours.ss_sp = alternateStack;
+    ours.ss_size = sizeof alternateStack;
+    sigaltstack(&ours, nullptr);
+}
+
+void setAction(int signal, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+// Not one-shot: the handler stays installed, and the jump restores the mask saved with the
+// point, so the signal being handled is unblocked again.
+vnSignal::vnSignal() {
+    useAlternateStack();
+    for (int signal : caughtSignals)
+        setAction(signal, sig_fpe, SA_ONSTACK);
+}
+
+// A point whose step has ended lies in a dead frame: with none in force the fault takes its
+// default course once the handler returns (the signal, blocked until then, is pending).
+void vnSignal::sig_fpe(int signal) {
+    m_code = signal;
+    if (!m_pointValid) {
+        setAction(signal, SIG_DFL, 0);
+        raise(signal);
+        return;
+    }
+    m_pointValid = 0; // a fault while the exception is being built must not come back here
+    siglongjmp(m_jmpbuf, -1);
+}
+
+const char* vnSignal::getInfo() {
+    switch (m_code) {
+    case SIGFPE:
+        return "FP fail, such as overflow, division by zero, invalid operation.";
+    case SIGILL:
+        return "Illegal instruction.";
+    case SIGSEGV:
+        return "Illegal storage access.";
+    default:
+        return "Unknown exception";
+    }
+}
+
+vnSignalGuard::vnSignalGuard() : outerValid(vnSignal::m_pointValid) {
+    std::memcpy(outer, vnSignal::m_jmpbuf, sizeof outer);
+    vnSignal::m_pointValid = 0;
+}
+
+vnSignalGuard::~vnSignalGuard() {
+    vnSignal::m_pointValid = 0;
+    std::memcpy(vnSignal::m_jmpbuf, outer, sizeof outer);
+    vnSignal::m_pointValid = outerValid;
+}

@@ -1,0 +1,84 @@
+// Feeds arbitrary texts to the parameter value syntax. Every text must be accepted or rejected
+// with a kqException; a rejected text leaves the definition in force; an accepted step
+// definition reads back from its own default text and gives a sequence that moves towards its
+// last value; no value below the lower bound is accepted.
+#include "kqiterator.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Enough values to see a sequence that does not move, without walking 2^32 of them.
+constexpr int WALK_LIMIT = 1000;
+const char* const PREVIOUS = "32; 32768; *4";
+
+void require(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+bool accepts(kqParameter& parm, const kqString& text) {
+    try {
+        parm.translate(text);
+    } catch (const kqException&) {
+        return false;
+    }
+    return true;
+}
+
+void walk(kqStepIterator<int>& parm, bool bounded) {
+    bool started = false;
+    int previous = 0;
+    int count = 0;
+    for (bool more = parm.firstValue(); more && count < WALK_LIMIT; more = parm.nextValue()) {
+        const int value = parm.value();
+        require(!bounded || value >= 1);
+        if (parm.m_oprtn != STEP_LIST && started)
+            require(parm.m_descending ? value < previous : value > previous);
+        started = true;
+        previous = value;
+        ++count;
+    }
+}
+
+void checkStepIterator(const kqString& text, bool bounded) {
+    kqStepIterator<int> parm;
+    parm.init(0, "Len", "");
+    if (bounded)
+        parm.setLowerBound(1);
+    parm.translate(PREVIOUS);
+    if (!accepts(parm, text)) {
+        require(parm.defaultString() == PREVIOUS);
+        return;
+    }
+    if (parm.m_oprtn != STEP_LIST) {
+        const kqString definition = parm.defaultString();
+        require(accepts(parm, definition) && parm.defaultString() == definition);
+    }
+    walk(parm, bounded);
+}
+
+void checkChoice(const kqString& text) {
+    kqMapDefault<int> method;
+    method.init(2, "Method", "");
+    method[0] = "Auto";
+    method[1] = "Manual";
+    method[2] = "Statistic";
+    if (!accepts(method, text))
+        require(method.value() == 2);
+    else
+        require(method.value() >= 0 && method.value() <= 2);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const kqString text(bytes.c_str());
+    checkStepIterator(text, false);
+    checkStepIterator(text, true);
+    checkChoice(text);
+    return 0;
+}

@@ -4,22 +4,18 @@
 #include "capture.h"
 #include "console.h"
 #include "temp_dir.h"
+#include "translate_error.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
 
-namespace {
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
-std::string translateError(kqParameter& parm, const char* text) {
-    try {
-        parm.translate(text);
-    } catch (const kqException& e) {
-        return e.info();
-    }
-    return "";
-}
+namespace {
 
 TEST(KqDefault, InitSetsNamesAndFlagsAndKeepsTheLists) {
     kqDefault<int> parm(5, "Accuracy", "Accuracy, %");
@@ -368,6 +364,20 @@ public:
     }
 };
 
+// The jump back from a fault skips the destructors of the texts the faulting steps had built;
+// the sanitizer build is told that those are left on purpose.
+class LeaksOfAFaultIgnored {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    LeaksOfAFaultIgnored() {
+        __lsan_disable();
+    }
+    ~LeaksOfAFaultIgnored() {
+        __lsan_enable();
+    }
+#endif
+};
+
 // The caller's guarded step: it reads the parameter, then faults itself.
 std::string outerStep(kqIStream& stream, FaultingParameter& parm) {
     try {
@@ -385,6 +395,7 @@ TEST(KqParameterReading, AFaultWhileReadingIsReportedAndTheCallersPointComesBack
     FaultingParameter parm;
     const ConsoleGuard console(OUT_PERF);
     std::string message;
+    const LeaksOfAFaultIgnored leaks;
     EXPECT_EQ(captureStdout([&] { message = outerStep(sources.stream, parm); }),
               "-FP fail, such as overflow, division by zero, invalid operation.\n Fault = 1\n");
     EXPECT_EQ(message, "--ZEP. Signal: FP fail, such as overflow, division by zero, invalid "

@@ -1,5 +1,7 @@
 #include "kqiterator.h"
 
+#include "translate_error.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,16 +21,6 @@ std::vector<int> sequence(kqParameter& parm, const kqDefault_NSC<int>& values) {
 
 std::vector<int> sequence(kqStepIterator<int>& parm) {
     return sequence(parm, parm);
-}
-
-// The message of the exception translate threw, or "" when it accepted the text.
-std::string translateError(kqParameter& parm, const char* text) {
-    try {
-        parm.translate(text);
-    } catch (const kqException& e) {
-        return e.info();
-    }
-    return "";
 }
 
 const char* const CONFLICT = "Conflict between iterator limits and operation";

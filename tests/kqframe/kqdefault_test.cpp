@@ -368,14 +368,18 @@ public:
 // the sanitizer build is told that those are left on purpose.
 class LeaksOfAFaultIgnored {
 public:
-#if defined(__SANITIZE_ADDRESS__)
     LeaksOfAFaultIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
         __lsan_disable();
+#endif
     }
     ~LeaksOfAFaultIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
-    }
 #endif
+    }
+    LeaksOfAFaultIgnored(const LeaksOfAFaultIgnored&) = delete;
+    LeaksOfAFaultIgnored& operator=(const LeaksOfAFaultIgnored&) = delete;
 };
 
 // The caller's guarded step: it reads the parameter, then faults itself.

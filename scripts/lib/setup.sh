@@ -1,7 +1,7 @@
 # Shared by the entry scripts: installs what a fresh Debian machine lacks, and builds one build.
 
 veltrum_packages=(cmake ninja-build g++ g++-multilib googletest libgtest-dev libbenchmark-dev
-                  clang-format)
+                  clang-format clang libclang-rt-14-dev)
 
 # apt-get update runs once, and only when a package is missing, so a ready machine starts fast.
 ensure_packages() {

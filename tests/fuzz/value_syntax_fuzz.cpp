@@ -1,23 +1,15 @@
-// Feeds arbitrary texts to the parameter value syntax. Every text must be accepted or rejected
-// with a kqException; a rejected text leaves the definition in force; an accepted step
-// definition reads back from its own default text and gives a sequence that moves towards its
-// last value; no value below the lower bound is accepted.
+// Parameter value texts, as a user types them. Every text is accepted or rejected with a
+// kqException; a rejected text leaves the definition in force; an accepted step definition
+// reads back from its own default text and gives a sequence that moves towards its last value;
+// no value below a lower bound is accepted.
+#include "fuzz_input.h"
 #include "kqiterator.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
 
 namespace {
 
 // Enough values to see a sequence that does not move, without walking 2^32 of them.
 constexpr int WALK_LIMIT = 1000;
 const char* const PREVIOUS = "32; 32768; *4";
-
-void require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
 
 bool accepts(kqParameter& parm, const kqString& text) {
     try {
@@ -43,7 +35,7 @@ void walk(kqStepIterator<int>& parm, bool bounded) {
     }
 }
 
-void checkStepIterator(const kqString& text, bool bounded) {
+void readSteps(const kqString& text, bool bounded) {
     kqStepIterator<int> parm;
     parm.init(0, "Len", "");
     if (bounded)
@@ -60,25 +52,22 @@ void checkStepIterator(const kqString& text, bool bounded) {
     walk(parm, bounded);
 }
 
-void checkChoice(const kqString& text) {
+void readChoice(const kqString& text) {
     kqMapDefault<int> method;
     method.init(2, "Method", "");
     method[0] = "Auto";
     method[1] = "Manual";
     method[2] = "Statistic";
-    if (!accepts(method, text))
-        require(method.value() == 2);
-    else
-        require(method.value() >= 0 && method.value() <= 2);
+    const bool accepted = accepts(method, text);
+    require(accepted ? method.value() >= 0 && method.value() <= 2 : method.value() == 2);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const kqString text(bytes.c_str());
-    checkStepIterator(text, false);
-    checkStepIterator(text, true);
-    checkChoice(text);
+    const kqString text(asText(data, size).c_str());
+    readSteps(text, false);
+    readSteps(text, true);
+    readChoice(text);
     return 0;
 }

@@ -1,0 +1,308 @@
+#include "kqctrl87.h"
+
+#include "zepcore.h"
+
+#include <cstddef>
+
+namespace {
+
+// An address constant: set before any unit's start-up builds a watcher.
+kqFpuSsxCall fpuSsxCall = zepFpuSsx4VN;
+
+unsigned int call(unsigned int op, unsigned int value = 0, unsigned int mask = 0) {
+    return fpuSsxCall(op, value, mask);
+}
+
+// The x87 fields the defaults cover: exception masks (bits 5-0), precision (9-8), rounding
+// (11-10).
+constexpr unsigned int X87_DEFAULT_FIELDS = 0xF3F;
+constexpr unsigned int X87_EXCEPTIONS = 0x3F;
+constexpr unsigned int X87_PRECISION = 0x300;
+constexpr unsigned int X87_ROUNDING = 0xC00;
+constexpr unsigned int X87_INEXACT = 0x20;
+// Every MXCSR field but denormals-are-zero (bit 6), which the measured functions may rely on.
+constexpr unsigned int SSX_DEFAULT_FIELDS = 0xFFBF;
+constexpr unsigned int SSX_FLAGS = 0x3F;
+constexpr unsigned int SSX_EXCEPTIONS = 0x1F80;
+constexpr unsigned int SSX_ROUNDING = 0x6000;
+constexpr unsigned int SSX_FLUSH_ZERO = 0x8000;
+constexpr unsigned int SSX_INEXACT = 0x1000;
+
+constexpr const char* NO_SSE_TEXT = "cpu has not SSX extension";
+constexpr const char* NO_FLAG_TEXT = "Ok";
+constexpr char BAD_FLAG_MARK = '?';
+
+struct BitName {
+    unsigned int bits;
+    const char* name;
+};
+
+constexpr BitName x87Rounding[] = {
+    {0xC00, "Zero "}, {0x800, "Up "}, {0x400, "Down "}, {0, "Near "}};
+constexpr BitName x87Precision[] = {{0, "24 "}, {0x200, "53 "}, {0x300, "64 "}};
+constexpr BitName x87Masks[] = {{0x1, "Invalid "},  {0x2, "Denormal "},   {0x4, "Zerodivide "},
+                                {0x8, "Overflow "}, {0x10, "Underflow "}, {0x20, "Inexact "}};
+constexpr BitName ssxRounding[] = {
+    {0x6000, "Zero "}, {0x4000, "Up "}, {0x2000, "Down "}, {0, "Near "}};
+constexpr BitName ssxMasks[] = {{0x80, "Invalid "},   {0x100, "Denormal "},  {0x200, "Zerodivide "},
+                                {0x400, "Overflow "}, {0x800, "Underflow "}, {0x1000, "Inexact "}};
+constexpr BitName ssxFlushZero[] = {{0x8000, "FlushToZero "}, {0, "NoFlushToZero "}};
+// The flags of both registers; '?' marks those that make a status bad.
+constexpr BitName statusFlags[] = {{0x1, "?Invalid "},    {0x2, "?Denormal "},
+                                   {0x4, "?Zerodivide "}, {0x8, "?Overflow "},
+                                   {0x10, "?Underflow "}, {0x20, "_Inexact "}};
+
+// The name of the row that equals the field w & mask; a value without a row adds nothing.
+template <std::size_t N>
+void appendField(kqString& text, unsigned int w, unsigned int mask, const BitName (&rows)[N]) {
+    for (const BitName& row : rows)
+        if ((w & mask) == row.bits) {
+            text << row.name;
+            return;
+        }
+}
+
+// The name of every row whose bit is set in w.
+template <std::size_t N>
+void appendFlags(kqString& text, unsigned int w, const BitName (&rows)[N]) {
+    for (const BitName& row : rows)
+        if ((w & row.bits) != 0)
+            text << row.name;
+}
+
+kqString statusText(unsigned int w) {
+    kqString text;
+    appendFlags(text, w, statusFlags);
+    if (text.length == 0)
+        text = NO_FLAG_TEXT;
+    return text;
+}
+
+bool hasBadFlag(const kqString& status) {
+    return status.find(BAD_FLAG_MARK) != kqString::npos;
+}
+
+// The status of the query is not examined: a failed query leaves the mask 0, no SSE.
+bool processorHasSse() {
+    Zep64u mask = 0;
+    zepGetCpuFeatures(&mask, nullptr);
+    return (mask & zepCPUID_SSE) != 0;
+}
+
+} // namespace
+
+kqFpuSsxCall kqSetFpuSsxCall(kqFpuSsxCall replacement) {
+    const kqFpuSsxCall replaced = fpuSsxCall;
+    fpuSsxCall = replacement;
+    return replaced;
+}
+
+unsigned int vn87Base::Precision = 0x200;
+unsigned int vn87Base::Exception = 0x3b;
+unsigned int vn87Base::Rounding = 0;
+
+vn87Base::vn87Base() {
+    setDefault();
+}
+
+// Flags first: a control word that unmasks a flag already set would raise it at the next
+// waiting x87 instruction.
+void vn87Base::setDefault() {
+    call(zepFpuClearFlags);
+    call(zepFpuSetControl, Precision | Exception | Rounding, X87_DEFAULT_FIELDS);
+}
+
+void vn87Base::clear() {
+    call(zepFpuClearFlags);
+}
+
+unsigned int vn87Base::getCW() {
+    return call(zepFpuGetControl);
+}
+
+unsigned int vn87Base::getSW() {
+    return call(zepFpuGetStatus);
+}
+
+void vn87Base::set(unsigned int value, unsigned int mask) {
+    call(zepFpuClearFlags);
+    call(zepFpuSetControl, value, mask);
+}
+
+void vn87Base::enableExceptions() {
+    call(zepFpuSetControl, 0, X87_EXCEPTIONS);
+}
+
+void vn87Base::disableExceptions() {
+    call(zepFpuSetControl, X87_EXCEPTIONS, X87_EXCEPTIONS);
+}
+
+void vn87Base::disableInexactException() {
+    call(zepFpuSetControl, (getSW() & X87_EXCEPTIONS) | X87_INEXACT, X87_EXCEPTIONS);
+}
+
+kqString vn87Base::strCW(unsigned int w) {
+    kqString text;
+    appendField(text, w, X87_ROUNDING, x87Rounding);
+    appendField(text, w, X87_PRECISION, x87Precision);
+    appendFlags(text, w, x87Masks);
+    return text;
+}
+
+kqString vn87Base::strSW(unsigned int w) {
+    return statusText(w);
+}
+
+unsigned int vnSSXBase::Exception = 0x1f80;
+unsigned int vnSSXBase::FlushZero = 0x8000;
+unsigned int vnSSXBase::Rounding = 0;
+
+vnSSXBase::vnSSXBase() : vnSSXBase(processorHasSse()) {}
+
+vnSSXBase::vnSSXBase(bool hasSSE) : hasSSE(hasSSE) {
+    setDefault();
+}
+
+void vnSSXBase::setDefault() {
+    set(Exception | Rounding | FlushZero, SSX_DEFAULT_FIELDS);
+}
+
+void vnSSXBase::destroy() {
+    if (hasSSE)
+        call(zepSsxClearFlags);
+}
+
+void vnSSXBase::clear() {
+    set(0, SSX_FLAGS);
+}
+
+unsigned int vnSSXBase::get() {
+    return hasSSE ? call(zepSsxGetControl) : 0;
+}
+
+void vnSSXBase::set(unsigned int value, unsigned int mask) {
+    if (hasSSE)
+        call(zepSsxSetControl, value, mask);
+}
+
+void vnSSXBase::enableExceptions() {
+    set(0, SSX_EXCEPTIONS);
+}
+
+void vnSSXBase::disableExceptions() {
+    set(SSX_EXCEPTIONS, SSX_EXCEPTIONS);
+}
+
+void vnSSXBase::disableInexactException() {
+    set((get() & SSX_EXCEPTIONS) | SSX_INEXACT, SSX_EXCEPTIONS);
+}
+
+kqString vnSSXBase::strCW(unsigned int w) const {
+    if (!hasSSE)
+        return NO_SSE_TEXT;
+    kqString text;
+    appendField(text, w, SSX_ROUNDING, ssxRounding);
+    appendFlags(text, w, ssxMasks);
+    appendField(text, w, SSX_FLUSH_ZERO, ssxFlushZero);
+    return text;
+}
+
+kqString vnSSXBase::strExceptionState(unsigned int w) const {
+    return hasSSE ? statusText(w) : kqString(NO_SSE_TEXT);
+}
+
+kq87::kq87() {
+    init();
+}
+
+kq87::kq87(const kq87& other) : kq87() {
+    cw = other.cw;
+    sw = other.sw;
+}
+
+kq87& kq87::operator=(const kq87& other) {
+    const unsigned int otherCW = other.cw;
+    const unsigned int otherSW = other.sw;
+    init();
+    cw = otherCW;
+    sw = otherSW;
+    return *this;
+}
+
+void kq87::init() {
+    cw = sw = 0;
+    access.setDefault();
+}
+
+void kq87::clear() {
+    cw = sw = 0;
+    access.clear();
+}
+
+void kq87::start() {
+    access.clear();
+}
+
+void kq87::stop() {
+    sw |= access.getSW();
+    cw |= access.getCW();
+}
+
+bool kq87::badStatus() const {
+    return hasBadFlag(strSW());
+}
+
+void kq87::setExceptionValue(unsigned int v) {
+    vn87Base::Exception = v;
+}
+
+kqSSX::kqSSX() {
+    init();
+}
+
+kqSSX::kqSSX(bool hasSSE) : access(hasSSE) {
+    init();
+}
+
+kqSSX::kqSSX(const kqSSX& other) : kqSSX(other.access.hasSSE) {
+    value = other.value;
+}
+
+kqSSX& kqSSX::operator=(const kqSSX& other) {
+    const unsigned int otherValue = other.value;
+    access.hasSSE = other.access.hasSSE;
+    init();
+    value = otherValue;
+    return *this;
+}
+
+void kqSSX::init() {
+    value = 0;
+    access.destroy();
+    access.setDefault();
+}
+
+void kqSSX::clear() {
+    value = 0;
+    access.destroy();
+    access.clear();
+}
+
+void kqSSX::start() {
+    access.destroy();
+}
+
+void kqSSX::stop() {
+    value |= access.get();
+}
+
+bool kqSSX::badStatus() const {
+    return hasBadFlag(strExceptionState());
+}
+
+void kqSSX::setExceptionValue(unsigned int v) {
+    vnSSXBase::Exception = v;
+}
+
+kq87 g_ctrl87;
+kqSSX g_ssx;

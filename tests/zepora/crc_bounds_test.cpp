@@ -1,4 +1,5 @@
 #include "crc_reference.h"
+#include "crc_variants.h"
 #include "zepcore.h"
 #include "zepe.h"
 
@@ -11,37 +12,53 @@
 
 namespace {
 
-// Memory whose last usable byte sits right before an inaccessible page: touching one byte past
-// the end faults in every build, with or without the sanitizers.
+// A page of memory between two inaccessible pages: touching one byte before its start or past
+// its end faults in every build, with or without the sanitizers.
 class GuardedMemory {
 public:
     GuardedMemory() {
         page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         base_ = static_cast<unsigned char*>(
-            mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        mprotect(base_ + page_, page_, PROT_NONE);
+            mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(base_, page_, PROT_NONE);
+        mprotect(base_ + 2 * page_, page_, PROT_NONE);
     }
-    ~GuardedMemory() { munmap(base_, 2 * page_); }
+    ~GuardedMemory() { munmap(base_, 3 * page_); }
     GuardedMemory(const GuardedMemory&) = delete;
     GuardedMemory& operator=(const GuardedMemory&) = delete;
 
-    // n bytes (at most a page) ending at the guard, filled with value.
+    // n bytes (at most a page) ending at the guard after the page, filled with value.
     unsigned char* lastBytes(std::size_t n, unsigned char value) {
-        unsigned char* start = base_ + page_ - n;
+        return fill(base_ + 2 * page_ - n, n, value);
+    }
+
+    // n bytes (at most a page) starting at the guard before the page, filled with value.
+    unsigned char* firstBytes(std::size_t n, unsigned char value) {
+        return fill(base_ + page_, n, value);
+    }
+
+private:
+    static unsigned char* fill(unsigned char* start, std::size_t n, unsigned char value) {
         std::memset(start, value, n);
         return start;
     }
 
-private:
     std::size_t page_ = 0;
     unsigned char* base_ = nullptr;
 };
 
-TEST(CrcBounds, BitInputReadsNoByteBeyondItsLastBit) {
+// Each implementation reads only its input: the folding ones read whole blocks, and go back
+// over the last full block for a partial one.
+class CrcBoundsUnderEachVariant : public CrcVariantTest {};
+
+INSTANTIATE_TEST_SUITE_P(Crc, CrcBoundsUnderEachVariant, ::testing::ValuesIn(kCrcVariants),
+                         variantName);
+
+TEST_P(CrcBoundsUnderEachVariant, BitInputReadsNoByteBeyondItsLastBit) {
     GuardedMemory memory;
     for (const FixedCrc& crc : kFixedCrcs)
         for (int offset = 0; offset < 8; ++offset)
-            for (int nBits : {0, 1, 7, 8, 9, 31, 64, 65, 127, 1000}) {
+            for (int nBits : {0, 1, 7, 8, 9, 31, 64, 65, 127, 129, 1000, 2049, 8200}) {
                 const std::size_t used = (offset + nBits + 7) / 8;
                 const unsigned char* src = memory.lastBytes(used, 0x5A);
                 unsigned char dst[4] = {};
@@ -50,16 +67,23 @@ TEST(CrcBounds, BitInputReadsNoByteBeyondItsLastBit) {
             }
 }
 
-TEST(CrcBounds, ByteInputReadsExactlyItsLength) {
+TEST_P(CrcBoundsUnderEachVariant, ByteInputReadsExactlyItsLength) {
     GuardedMemory memory;
-    for (const FixedCrc& crc : kFixedCrcs)
-        for (int n : {1, 7, 8, 9, 15, 16, 17, 100, 4095}) {
+    for (int n : {1, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100, 255, 256, 257, 321, 4095}) {
+        const struct {
+            const char* where;
+            unsigned char* src;
+        } placements[] = {{"at the page's end", memory.lastBytes(n, 0xC3)},
+                          {"at the page's start", memory.firstBytes(n, 0xC3)}};
+        for (const auto& at : placements) {
             unsigned char dst[16] = {};
-            EXPECT_EQ(crc.byteInput(memory.lastBytes(n, 0xC3), n, dst), zepStsNoErr)
-                << crc.name << ", " << n << " bytes";
-            EXPECT_EQ(zepsCRC_8u(memory.lastBytes(n, 0xC3), n, 0x107, 0, 0, dst), zepStsNoErr)
-                << n << " bytes, generic";
+            for (const FixedCrc& crc : kFixedCrcs)
+                EXPECT_EQ(crc.byteInput(at.src, n, dst), zepStsNoErr)
+                    << crc.name << ", " << n << " bytes " << at.where;
+            EXPECT_EQ(zepsCRC_8u(at.src, n, 0x107, 0, 0, dst), zepStsNoErr)
+                << n << " bytes " << at.where << ", generic";
         }
+    }
 }
 
 // At destination offset 7 a 24-bit result fills the 4-byte result exactly; byte input writes

@@ -1,4 +1,6 @@
+#include "crc_calls.h"
 #include "crc_reference.h"
+#include "crc_variants.h"
 #include "zepcore.h"
 #include "zepe.h"
 
@@ -6,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
 
@@ -33,57 +34,13 @@ Bytes checkTextAfterThreeBits() {
 
 using Expected = std::array<std::uint32_t, 4>; // CRC24A, CRC24B, CRC24C, CRC16
 
-std::uint32_t byteCrc(const FixedCrc& crc, const Bytes& data) {
-    unsigned char dst[16] = {};
-    EXPECT_EQ(crc.byteInput(sourceOf(data), static_cast<int>(data.size()), dst), zepStsNoErr);
-    return bigEndianValue(dst, crc.width / 8);
-}
-
-std::uint32_t bitCrc(const FixedCrc& crc, const Bytes& data, int offset, int nBits) {
-    unsigned char dst[4] = {};
-    EXPECT_EQ(crc.bitInput(sourceOf(data), offset, dst, 0, nBits), zepStsNoErr);
-    return bigEndianValue(dst, crc.width / 8);
-}
-
-std::uint32_t genericCrc(const Bytes& data, Zep64u poly, unsigned int init) {
-    unsigned char dst[16] = {};
-    EXPECT_EQ(zepsCRC_8u(sourceOf(data), static_cast<int>(data.size()), poly, 0, init, dst),
-              zepStsNoErr);
-    const int width = 63 - __builtin_clzll(poly);
-    return bigEndianValue(dst, (width + 7) / 8);
-}
-
-Bytes randomBytes(std::mt19937& generator, std::size_t n) {
-    Bytes bytes(n);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(generator());
-    return bytes;
-}
-
-// Every CRC test runs once with no feature enabled and once with all the processor has, so each
-// implementation the library may choose is checked.
-enum class Features { None, AllDetected };
-
-void PrintTo(Features features, std::ostream* out) {
-    *out << (features == Features::None ? "no features" : "all detected features");
-}
-
-class CrcUnderEachFeatureSet : public ::testing::TestWithParam<Features> {
+// Every CRC test runs under each implementation the library may choose.
+class CrcUnderEachVariant : public CrcVariantTest {
 protected:
-    void SetUp() override {
-        Zep64u detected = 0;
-        ASSERT_EQ(zepGetCpuFeatures(&detected, nullptr), zepStsNoErr);
-        ASSERT_EQ(zepSetCpuFeatures(GetParam() == Features::None ? 0 : detected), zepStsNoErr);
-    }
-    void TearDown() override { zepInit(); }
     std::mt19937 generator{12345};
 };
 
-INSTANTIATE_TEST_SUITE_P(Crc, CrcUnderEachFeatureSet,
-                         ::testing::Values(Features::None, Features::AllDetected),
-                         [](const auto& info) {
-                             return info.param == Features::None ? "NoFeatures" : "AllDetected";
-                         });
+INSTANTIATE_TEST_SUITE_P(Crc, CrcUnderEachVariant, ::testing::ValuesIn(kCrcVariants), variantName);
 
 struct ByteCase {
     const char* label;
@@ -91,7 +48,7 @@ struct ByteCase {
     Expected expected;
 };
 
-TEST_P(CrcUnderEachFeatureSet, ByteInputGivesTheKnownAnswers) {
+TEST_P(CrcUnderEachVariant, ByteInputGivesTheKnownAnswers) {
     const ByteCase cases[] = {
         {"check text", text("123456789"), {0xCDE703, 0x23EF52, 0xF48279, 0x31C3}},
         {"empty", {}, {0, 0, 0, 0}},
@@ -121,7 +78,7 @@ struct BitCase {
     Expected expected;
 };
 
-TEST_P(CrcUnderEachFeatureSet, BitInputGivesTheKnownAnswers) {
+TEST_P(CrcUnderEachVariant, BitInputGivesTheKnownAnswers) {
     const BitCase cases[] = {
         {"one 1 bit gives the generator", {0x80}, 0, 1, {0x864CFB, 0x800063, 0xB2B117, 0x1021}},
         {"one 0 bit", {0x00}, 0, 1, {0, 0, 0, 0}},
@@ -164,7 +121,7 @@ TEST_P(CrcUnderEachFeatureSet, BitInputGivesTheKnownAnswers) {
                 << kFixedCrcs[k].name << " of " << c.label;
 }
 
-TEST_P(CrcUnderEachFeatureSet, GenericCrcGivesTheKnownAnswers) {
+TEST_P(CrcUnderEachVariant, GenericCrcGivesTheKnownAnswers) {
     const struct {
         const char* label;
         Bytes data;
@@ -183,7 +140,7 @@ TEST_P(CrcUnderEachFeatureSet, GenericCrcGivesTheKnownAnswers) {
         EXPECT_EQ(genericCrc(c.data, c.poly, c.init), c.expected) << c.label;
 }
 
-TEST_P(CrcUnderEachFeatureSet, TablesAgreeWithTheBitwiseDefinition) {
+TEST_P(CrcUnderEachVariant, ByteInputAgreesWithTheBitwiseDefinition) {
     for (const FixedCrc& crc : kFixedCrcs)
         for (std::size_t n : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 1000}) {
             const Bytes data = randomBytes(generator, n);
@@ -192,7 +149,7 @@ TEST_P(CrcUnderEachFeatureSet, TablesAgreeWithTheBitwiseDefinition) {
         }
 }
 
-TEST_P(CrcUnderEachFeatureSet, BitInputAgreesWithTheBitwiseDefinitionAtEveryOffset) {
+TEST_P(CrcUnderEachVariant, BitInputAgreesWithTheBitwiseDefinitionAtEveryOffset) {
     std::uniform_int_distribution<int> length(0, 300);
     for (const FixedCrc& crc : kFixedCrcs)
         for (int offset = 0; offset < 8; ++offset)
@@ -205,7 +162,7 @@ TEST_P(CrcUnderEachFeatureSet, BitInputAgreesWithTheBitwiseDefinitionAtEveryOffs
             }
 }
 
-TEST_P(CrcUnderEachFeatureSet, GenericCrcAgreesWithTheBitwiseDefinitionForAnyGenerator) {
+TEST_P(CrcUnderEachVariant, GenericCrcAgreesWithTheBitwiseDefinitionForAnyGenerator) {
     for (int width = 1; width <= 32; ++width) {
         const std::uint32_t mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
         const std::uint32_t poly = static_cast<std::uint32_t>(generator()) & mask;
@@ -217,7 +174,7 @@ TEST_P(CrcUnderEachFeatureSet, GenericCrcAgreesWithTheBitwiseDefinitionForAnyGen
     }
 }
 
-TEST_P(CrcUnderEachFeatureSet, BitAndByteInputAgreeOnWholeBytes) {
+TEST_P(CrcUnderEachVariant, BitAndByteInputAgreeOnWholeBytes) {
     for (const FixedCrc& crc : kFixedCrcs)
         for (std::size_t n : {0, 1, 3, 8, 17, 64, 333}) {
             Bytes data = randomBytes(generator, n);
@@ -227,7 +184,7 @@ TEST_P(CrcUnderEachFeatureSet, BitAndByteInputAgreeOnWholeBytes) {
         }
 }
 
-TEST_P(CrcUnderEachFeatureSet, AppendingTheCrcLeavesZero) {
+TEST_P(CrcUnderEachVariant, AppendingTheCrcLeavesZero) {
     for (const FixedCrc& crc : kFixedCrcs)
         for (std::size_t n : {0, 1, 3, 17, 64, 1000}) {
             Bytes data = randomBytes(generator, n);
@@ -238,7 +195,7 @@ TEST_P(CrcUnderEachFeatureSet, AppendingTheCrcLeavesZero) {
         }
 }
 
-TEST_P(CrcUnderEachFeatureSet, GenericCrcEqualsTheFixedOnesForTheirGenerators) {
+TEST_P(CrcUnderEachVariant, GenericCrcEqualsTheFixedOnesForTheirGenerators) {
     for (const FixedCrc& crc : kFixedCrcs) {
         const Zep64u poly = (Zep64u{1} << crc.width) | crc.poly;
         for (std::size_t n : {0, 5, 8, 100, 4096}) {
@@ -250,7 +207,7 @@ TEST_P(CrcUnderEachFeatureSet, GenericCrcEqualsTheFixedOnesForTheirGenerators) {
 }
 
 // The result goes in at any bit offset of the destination; the bits around it stay.
-TEST_P(CrcUnderEachFeatureSet, BitInputWritesItsResultAtTheDestinationOffset) {
+TEST_P(CrcUnderEachVariant, BitInputWritesItsResultAtTheDestinationOffset) {
     const Bytes data = text("123456789");
     for (const FixedCrc& crc : kFixedCrcs)
         for (int offset = 0; offset < 8; ++offset) {

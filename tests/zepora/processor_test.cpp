@@ -1,4 +1,5 @@
 #include "zepcore.h"
+#include "zepecrcvariants.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,14 @@ TEST(FeatureMask, BitsMatchTheKernelFlags) {
     const Zep64u mask = detectedFeatures();
     for (const auto& b : bits)
         EXPECT_EQ((mask & b.bit) != 0, kernel.hasFlag(b.flag)) << b.flag;
+}
+
+// The 512-bit CRC variant asks the processor itself for the one feature the mask does not carry.
+TEST(FeatureMask, VpclmulqdqAnswerMatchesTheKernelFlag) {
+    const KernelCpuInfo kernel;
+    if (!kernel.available())
+        GTEST_SKIP() << "no /proc/cpuinfo";
+    EXPECT_EQ(zepeCrcHasVpclmulqdq() != 0, kernel.hasFlag("vpclmulqdq"));
 }
 
 // 0x1000 and 0x80000000 stand for no feature, and no feature lies above bit 36.

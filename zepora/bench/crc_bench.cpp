@@ -2,6 +2,7 @@
 // library's own tick counter. Names read function/variant/length (bits for the bit input).
 #include "zepcore.h"
 #include "zepe.h"
+#include "zepecrcvariants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,10 +20,13 @@ constexpr int kLengths[] = {32, 128, 512, 2048, 8192, 32768};
 struct Variant {
     const char* name;
     Zep64u features;
+    bool needsVpclmulqdq;
 };
 
 constexpr Variant kVariants[] = {
-    {"table", 0},
+    {"table", 0, false},
+    {"clmul", ZEPE_CRC_CLMUL_FEATURES, false},
+    {"vclmul", ZEPE_CRC_VCLMUL_FEATURES, true},
 };
 
 using CrcCall = ZepStatus (*)(const unsigned char* src, int length, unsigned char* dst);
@@ -63,7 +67,8 @@ std::vector<unsigned char> randomBytes(std::size_t n) {
 
 void measureCrc(benchmark::State& state, const CrcFunction& function, const Variant& variant,
                 int length) {
-    if (zepSetCpuFeatures(variant.features) != zepStsNoErr) {
+    if (zepSetCpuFeatures(variant.features) != zepStsNoErr ||
+        (variant.needsVpclmulqdq && !zepeCrcHasVpclmulqdq())) {
         state.SkipWithError("variant not available on this processor");
         return;
     }

@@ -1,5 +1,6 @@
 #include "crc_engine.h"
 #include "zepcore.h"
+#include "zepecrcvariants.h"
 
 #include <cstring>
 #include <iterator>
@@ -24,14 +25,29 @@ std::uint32_t crcOfByteBits(std::uint32_t reg, std::uint32_t poly, unsigned int 
     return reg;
 }
 
+// Asked once: the answer cannot change while the program runs.
+bool processorHasVpclmulqdq() {
+    static const bool present = zepeCrcHasVpclmulqdq() != 0;
+    return present;
+}
+
+bool anyProcessor() {
+    return true;
+}
+
 struct CrcVariant {
+    // Features the enabled mask must hold.
     Zep64u needs;
+    // What the processor must have beyond the mask's bits.
+    bool (*processorReady)();
     CrcBytesFn bytes;
 };
 
 // Fastest first; the table variant needs no feature and so serves every processor.
 constexpr CrcVariant kCrcVariants[] = {
-    {0, crcBytesSliced},
+    {ZEPE_CRC_VCLMUL_FEATURES, processorHasVpclmulqdq, crcBytesVclmul},
+    {ZEPE_CRC_CLMUL_FEATURES, anyProcessor, crcBytesClmul},
+    {0, anyProcessor, crcBytesSliced},
 };
 
 } // namespace
@@ -52,7 +68,7 @@ std::uint32_t crcBytesSliced(const CrcTables& tables, std::uint32_t reg, const u
 
 CrcBytesFn crcBytesFor(Zep64u enabledFeatures) {
     for (const CrcVariant& variant : kCrcVariants)
-        if ((variant.needs & ~enabledFeatures) == 0)
+        if ((variant.needs & ~enabledFeatures) == 0 && variant.processorReady())
             return variant.bytes;
     return kCrcVariants[std::size(kCrcVariants) - 1].bytes;
 }

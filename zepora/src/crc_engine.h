@@ -16,6 +16,15 @@ using CrcBytesFn = std::uint32_t (*)(const CrcTables& tables, std::uint32_t reg,
 std::uint32_t crcBytesSliced(const CrcTables& tables, std::uint32_t reg, const unsigned char* p,
                              std::size_t n);
 
+// Folding with the 128-bit carry-less multiply; needs PCLMULQDQ and SSE4.1.
+std::uint32_t crcBytesClmul(const CrcTables& tables, std::uint32_t reg, const unsigned char* p,
+                            std::size_t n);
+
+// Folding with the 512-bit carry-less multiply; needs VPCLMULQDQ, AVX-512 F and BW, and what
+// crcBytesClmul needs.
+std::uint32_t crcBytesVclmul(const CrcTables& tables, std::uint32_t reg, const unsigned char* p,
+                             std::size_t n);
+
 // The fastest implementation the enabled features allow: the one place that chooses.
 CrcBytesFn crcBytesFor(Zep64u enabledFeatures);
 

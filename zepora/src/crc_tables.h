@@ -1,6 +1,8 @@
 #pragma once
 // Lookup tables of MSB-first CRCs. Every CRC here keeps its W-bit register in the top W bits of a
 // 32-bit word, the bits below zero, so one set of code serves every width from 1 to 32.
+#include "crc_fold_constants.h"
+
 #include <cstdint>
 
 namespace zep {
@@ -13,12 +15,9 @@ struct CrcTables {
     std::uint32_t poly;
     // slice[k][b]: the register after byte b followed by k zero bytes, from a zero register.
     std::uint32_t slice[kCrcSlices][256];
+    // The carry-less-multiply variants' constants.
+    CrcFoldConstants fold;
 };
-
-// One bit step: shift the register, subtracting the generator when a one falls out.
-constexpr std::uint32_t crcShift(std::uint32_t reg, std::uint32_t poly) {
-    return (reg & 0x80000000u) ? (reg << 1) ^ poly : reg << 1;
-}
 
 constexpr CrcTables makeCrcTables(std::uint32_t poly) {
     CrcTables tables{};
@@ -34,6 +33,7 @@ constexpr CrcTables makeCrcTables(std::uint32_t poly) {
             const std::uint32_t prev = tables.slice[k - 1][b];
             tables.slice[k][b] = (prev << 8) ^ tables.slice[0][prev >> 24];
         }
+    tables.fold = makeCrcFoldConstants(poly);
     return tables;
 }
 

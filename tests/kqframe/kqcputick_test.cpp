@@ -1,5 +1,6 @@
 #include "kqcputick_gcc.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -28,6 +29,15 @@ TEST(CpuFrequencySnap, AnEstimateTakesTheNearestEntryOnlyWithinThreePercent) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(kqCpuTicker::snapFreq(c.mhz), c.reported) << c.mhz;
+}
+
+// The clock rates of real processors, lowest first: the order settles ties.
+TEST(CpuFrequencySnap, TheNominalFrequenciesAreTheKnownClockRatesInOrder) {
+    const int nominal[] = {60,   66,   75,   90,   100,  120,  133,  150,  166,  185,
+                           200,  220,  240,  266,  300,  333,  400,  450,  500,  530,
+                           550,  600,  800,  1000, 1400, 1700, 1800, 1900, 2000, 2200,
+                           2260, 2400, 2500, 2530, 2600, 2660, 2800, 3060};
+    EXPECT_THAT(brevant_mhz, testing::ElementsAreArray(nominal));
 }
 
 TEST(CpuFrequencyTicks, TheTwoWindowsAreSummedInSinglePrecision) {

@@ -132,15 +132,17 @@ TEST_F(ProcessorQueries, BitFieldsAreCutOutOfAWordAndShiftedDown) {
 
 // Leaf-4 words of one cache: type and level, then ways, partitions and line size, then sets,
 // each field holding one less than its count.
-Words cache(unsigned int typeAndLevel, unsigned int ways, unsigned int lineBytes,
-            unsigned int sets) {
-    return {typeAndLevel, (ways - 1) << 22 | (lineBytes - 1), sets - 1, 0};
+Words cache(unsigned int typeAndLevel, unsigned int ways, unsigned int partitions,
+            unsigned int lineBytes, unsigned int sets) {
+    return {typeAndLevel, (ways - 1) << 22 | (partitions - 1) << 12 | (lineBytes - 1), sets - 1, 0};
 }
 
-const Words L1_32K = cache(0x21, 8, 64, 64);
-const Words L2_1M = cache(0x43, 16, 64, 1024);
-const Words L3_32M = cache(0x63, 16, 64, 32768);
-const Words BEYOND_INT = cache(0x63, 16, 64, 1u << 22); // 4 GiB: leaves the int range
+const Words L1_32K = cache(0x21, 8, 1, 64, 64);
+const Words L2_1M = cache(0x43, 16, 1, 64, 1024);
+const Words L3_32M = cache(0x63, 16, 1, 64, 32768);
+const Words BEYOND_INT = cache(0x63, 16, 1, 64, 1u << 22); // 4 GiB: leaves the int range
+// Two partitions, and 4096-byte lines: the top bit (11) of the line-size field.
+const Words L2_2M_ALL_FIELDS = cache(0x43, 4, 2, 4096, 64);
 
 ZepStatus librarySays1M(int* size) {
     *size = 1 << 20;
@@ -171,6 +173,7 @@ TEST_F(ProcessorQueries, TheLibrarysCacheSizeElseTheLargestOfTheCacheLeaf) {
         {"library says 0", librarySaysZero, 4, {L1_32K, L2_1M, L3_32M}, false, 32 << 20},
         {"library fails", libraryFailsWithASize, 4, {L1_32K, L2_1M, L3_32M}, false, 32 << 20},
         {"largest, not last", libraryFails, 4, {L2_1M, L1_32K}, false, 1 << 20},
+        {"every field counts", libraryFails, 4, {L1_32K, L2_2M_ALL_FIELDS}, false, 2 << 20},
         {"no cache leaf", librarySaysZero, 3, {L1_32K}, false, 0},
         {"no cache listed", libraryFails, 4, {}, false, 0},
         {"a size beyond int ends the walk",

@@ -2,11 +2,13 @@
 
 #include "capture.h"
 #include "console.h"
+#include "kqcstream.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -224,6 +226,32 @@ TEST_F(KqIoStreamOpen, RelativeNamesOpenInTheSessionDirectories) {
               }),
               "-- Can't open file in.txt to read: \n")
         << "an unresolved name is taken relative to the current directory";
+}
+
+// Callers pass paths they have built themselves: the output directory must not be put in front
+// a second time.
+TEST_F(KqIoStreamOpen, AddStreamTakesTheNameAsGiven) {
+    SessionDirsGuard dirs("/nonexistent/in/", "/nonexistent/out/", "/nonexistent/bin/run");
+    const auto fromHere = [&](const char* name) {
+        return std::filesystem::relative(dir.file(name), std::filesystem::current_path()).string();
+    };
+    const std::string listing = fromHere("listing.txt");
+    const std::string csv = fromHere("table.csv");
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "new file");
+        kqOStream stream;
+        kqCStream table;
+        EXPECT_EQ(captureStdout([&] {
+                      EXPECT_TRUE(stream.addStream(listing.c_str(), append));
+                      EXPECT_TRUE(table.addStream(csv.c_str(), append));
+                  }),
+                  "");
+        stream << MSG_FAIL << "text\n";
+        table << "cell"
+              << "\n";
+    }
+    EXPECT_EQ(dir.read("listing.txt"), "text\ntext\n");
+    EXPECT_EQ(dir.read("table.csv"), "cell\ncell\n");
 }
 
 TEST_F(KqIoStreamOpen, AddStreamFailureLeavesTheListUnchanged) {

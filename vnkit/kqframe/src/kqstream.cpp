@@ -144,8 +144,10 @@ kqFileList::~kqFileList() {
         delete stream;
 }
 
+// The callers build the whole path themselves, so the name is not resolved again.
 bool kqFileList::addStream(kqString name, bool append) {
-    o_stream* stream = new o_stream(name, append ? IOS_WRITE | IOS_APPEND : IOS_WRITE, true);
+    const int flags = IOS_WRITE | IOS_UNRESOLVED | (append ? IOS_APPEND : 0);
+    o_stream* stream = new o_stream(name, flags, true);
     if (!stream->isOpen()) {
         delete stream;
         return false;

@@ -92,8 +92,8 @@ public:
     kqFileList() = default;
     ~kqFileList() override;
 
-    // Opens the name for writing (appending when asked) and adds the file; false, with the
-    // failure reported and the list unchanged, when it does not open.
+    // Opens the name, taken as given, for writing (appending when asked) and adds the file;
+    // false, with the failure reported and the list unchanged, when it does not open.
     bool addStream(kqString name, bool append);
     void flush();
     void close();

@@ -110,6 +110,32 @@ TEST_F(KqMallocTest, AlignmentShiftAndMisalignment) {
     }
 }
 
+// A negative misalignment m keeps the bit just above the alignment clear: the pointer is
+// 64 + m bytes past the boundary below, which lies before the shifted start when that start has
+// the bit set. Blocks of growing size move the starts until both placements have been seen.
+TEST_F(KqMallocTest, NegativeMisalignmentMayPlaceThePointerBeforeTheShiftedStart) {
+    bool seenBefore = false;
+    bool seenAfter = false;
+    for (int i = 0; i < 64 && !(seenBefore && seenAfter); ++i) {
+        for (const int shift : {0, 512}) {
+            for (const int m : {-1, -33, -63}) {
+                const int size = 16 * i;
+                SCOPED_TRACE(testing::Message()
+                             << "size " << size << " misalign " << m << " shift " << shift);
+                const Block block = allocate(size, m, shift);
+                ASSERT_NE(block.ptr, nullptr);
+                const uintptr_t shifted = block.start + static_cast<uintptr_t>(shift);
+                const uintptr_t ptr = reinterpret_cast<uintptr_t>(block.ptr);
+                EXPECT_EQ(ptr, (shifted & ~uintptr_t{64}) + static_cast<uintptr_t>(64 + m));
+                (ptr < shifted ? seenBefore : seenAfter) = true;
+                expectInBounds(block, size);
+            }
+        }
+    }
+    EXPECT_TRUE(seenBefore);
+    EXPECT_TRUE(seenAfter);
+}
+
 TEST_F(KqMallocTest, LargerAlignmentAppliesToLaterBlocks) {
     const struct {
         int setTo;

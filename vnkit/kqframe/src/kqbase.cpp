@@ -71,12 +71,13 @@ char* alignedStart(void* raw) {
 }
 
 // shift rounded up to the alignment, then m bytes past the boundary (KQ_ALIGN_MAX + m for m
-// below 0): the mask m - KQ_ALIGN_MAX keeps the bits above the alignment and those of m.
+// below 0): the mask m - KQ_ALIGN_MAX keeps the bits above the alignment and those of m. For m
+// below 0 the pointer may lie before start, so the distance is signed.
 void* alignedPointer(char* start, int shift, int m) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(start);
     const uintptr_t mask = static_cast<uintptr_t>(static_cast<intptr_t>(m - KQ_ALIGN_MAX));
     const uintptr_t ptr = (at + shift + KQ_ALIGN_MAX - 1) & mask;
-    return start + (ptr - at);
+    return start + static_cast<intptr_t>(ptr - at);
 }
 
 kqString describe(const Address& block) {

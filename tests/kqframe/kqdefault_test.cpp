@@ -11,9 +11,7 @@
 #include <csignal>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "kqsanitizer.h"
 
 namespace {
 
@@ -369,12 +367,12 @@ public:
 class LeaksOfAFaultIgnored {
 public:
     LeaksOfAFaultIgnored() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KQ_ADDRESS_SANITIZER)
         __lsan_disable();
 #endif
     }
     ~LeaksOfAFaultIgnored() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KQ_ADDRESS_SANITIZER)
         __lsan_enable();
 #endif
     }

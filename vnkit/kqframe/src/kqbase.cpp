@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "kqsanitizer.h"
 
 namespace {
 
@@ -183,7 +181,7 @@ void* kqMallocNext(int* size, void** owner) {
 void kqFreeAll() {
     if (pAddressList == nullptr)
         return;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KQ_ADDRESS_SANITIZER)
     for (const Address& block : *pAddressList)
         __lsan_ignore_object(block.raw);
 #endif

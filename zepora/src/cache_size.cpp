@@ -41,14 +41,14 @@ std::uint64_t largestFromSysconf() {
 
 } // namespace
 
-extern "C" ZepStatus zepGetMaxCacheSizeB(int* pSize) {
-    if (pSize == nullptr)
+extern "C" ZepStatus zepGetMaxCacheSizeB(int* bytes) {
+    if (bytes == nullptr)
         return zepStsNullPtrErr;
     std::uint64_t size = largestFromCpuid();
     if (size == 0)
         size = largestFromSysconf();
     if (size == 0)
         return zepStsCacheInfoErr;
-    *pSize = static_cast<int>(std::min<std::uint64_t>(size, INT_MAX));
+    *bytes = static_cast<int>(std::min<std::uint64_t>(size, INT_MAX));
     return zepStsNoErr;
 }

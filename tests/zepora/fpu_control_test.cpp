@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdlib>
 
 namespace {
 
@@ -18,6 +19,13 @@ void divideByZeroOnX87() {
     volatile long double zero = 0.0L;
     volatile long double quotient = 1.0L / zero;
     (void)quotient;
+}
+
+// Harmless x87 arithmetic: waiting instructions, which raise an exception still pending.
+void addOnX87() {
+    volatile long double one = 1.0L;
+    volatile long double sum = one + one;
+    (void)sum;
 }
 
 // Each test finds the registers as the process left them and leaves them so.
@@ -79,6 +87,23 @@ TEST_F(FpuControl, X87FlagsAreReadAndCleared) {
     EXPECT_EQ(op(zepFpuGetStatus) & kFlags, 0x4u);
     EXPECT_EQ(op(zepFpuClearFlags), 0u);
     EXPECT_EQ(op(zepFpuGetStatus) & kFlags, 0u);
+}
+
+using FpuControlDeathTest = FpuControl;
+
+// A flag raised while masked and then unmasked pends until the next waiting x87 instruction; the
+// clear must not be one, or the watch's clear between runs would raise it.
+TEST_F(FpuControlDeathTest, X87ClearDropsAPendingExceptionWithoutRaisingIt) {
+    EXPECT_EXIT(
+        {
+            op(zepFpuClearFlags);
+            divideByZeroOnX87();
+            op(zepFpuSetControl, 0, 0x4);
+            op(zepFpuClearFlags);
+            addOnX87();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FpuControl, MxcsrChangesOnlyUnderTheMask) {

@@ -43,80 +43,69 @@
 #define zepCPUID_AVX512_FP16 0x1000000000ULL
 
 /* The request word of raw processor identification: the letters "ZEPCPUID", little-endian.
-   Letters have bit 6 set, so the word has bit 62 set, far above every feature bit. */
+   Letters have bit 6 set, so the word has bit 62 set, far above every feature bit: a mask holding
+   it makes zepGetCpuFeatures answer the processor-identification leaf regs[0], subleaf regs[2]
+   with EAX, EBX, ECX, EDX in regs (all zero on a processor without the instruction). */
 #define ZEP_CPUID_REQUEST                                                                          \
     ((Zep64u)'Z' | (Zep64u)'E' << 8 | (Zep64u)'P' << 16 | (Zep64u)'C' << 24 | (Zep64u)'P' << 32 |  \
      (Zep64u)'U' << 40 | (Zep64u)'I' << 48 | (Zep64u)'D' << 56)
 
-/* Operations of zepFpuSsx4VN. */
+/* Operations of zepFpuSsx4VN, on the calling thread's registers; the SSE ones do nothing and
+   give 0 on a processor without SSE, and so does an unknown operation. */
 enum {
-    zepFpuSetControl = 1,
-    zepFpuGetControl = 2,
-    zepFpuGetStatus = 3,
-    zepFpuClearFlags = 4,
-    zepSsxSetControl = 5,
-    zepSsxGetControl = 6,
-    zepSsxClearFlags = 7
+    zepFpuSetControl = 1, /* x87 control word = value where mask has ones; gives the new word */
+    zepFpuGetControl = 2, /* gives the x87 control word */
+    zepFpuGetStatus = 3,  /* gives the x87 status word */
+    zepFpuClearFlags = 4, /* clears the x87 exception flags without raising one; gives 0 */
+    zepSsxSetControl = 5, /* MXCSR = value where mask has ones it accepts; gives the new MXCSR */
+    zepSsxGetControl = 6, /* gives MXCSR */
+    zepSsxClearFlags = 7  /* clears the MXCSR exception flags; gives the new MXCSR */
 };
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* regs null: writes the detected feature mask to *pMask. *pMask equal to ZEP_CPUID_REQUEST:
-   runs the processor identification of leaf regs[0], subleaf regs[2] and writes EAX, EBX, ECX,
-   EDX into regs[0..3] (all zero on a processor without it), leaving *pMask. Any other mask with
-   regs given: as with regs null, regs untouched. pMask null: zepStsNullPtrErr. */
-ZEP_API ZepStatus zepGetCpuFeatures(Zep64u* pMask, unsigned int regs[4]);
+/* Writes the detected features to *mask, or with regs and *mask ZEP_CPUID_REQUEST a raw leaf. */
+ZEP_API ZepStatus zepGetCpuFeatures(Zep64u* mask, unsigned int regs[4]);
 
-/* The feature mask the library's functions use: the detected mask until zepSetCpuFeatures
-   accepts another, and again after zepInit. */
+/* The features the library uses: the detected ones until zepSetCpuFeatures chooses others. */
 ZEP_API Zep64u zepGetEnabledCpuFeatures(void);
 
-/* Writes the size in bytes of the largest cache to *pSize; zepStsCacheInfoErr when no size is
-   known, zepStsNullPtrErr for a null pSize. */
-ZEP_API ZepStatus zepGetMaxCacheSizeB(int* pSize);
+/* Writes the byte size of the largest cache to *bytes; zepStsCacheInfoErr when none is known. */
+ZEP_API ZepStatus zepGetMaxCacheSizeB(int* bytes);
 
-/* A static text for every status number, never null; unknown numbers read "Unknown status". */
+/* A static text for every status number, never null: "Unknown status" for unknown numbers. */
 ZEP_API const char* zepGetStatusString(ZepStatus status);
 
 /* Enables every detected feature; always zepStsNoErr. */
 ZEP_API ZepStatus zepInit(void);
 
-/* Enables exactly the features of mask; a mask with a feature the processor lacks gives
-   zepStsCpuFeatureErr and leaves the enabled mask as it was. */
+/* Enables exactly mask's features; zepStsCpuFeatureErr, nothing changed, for any not detected. */
 ZEP_API ZepStatus zepSetCpuFeatures(Zep64u mask);
 
-/* Sets the number of threads the library may use; below 1 gives zepStsNumThreadsErr. */
-ZEP_API ZepStatus zepSetNumThreads(int numThreads);
+/* Sets the number of threads the library may use; zepStsNumThreadsErr for n below 1. */
+ZEP_API ZepStatus zepSetNumThreads(int n);
 
-/* Writes the number of threads the library may use (1 until set); null gives
-   zepStsNullPtrErr. */
-ZEP_API ZepStatus zepGetNumThreads(int* pNumThreads);
+/* Writes the number of threads the library may use (1 until set) to *n. */
+ZEP_API ZepStatus zepGetNumThreads(int* n);
 
-/* Tick count read before a measured span: earlier work completes first, later work starts after
-   the read. */
+/* Tick count before a span: earlier work has completed, later work starts after the read. */
 ZEP_API Zep64u zepStartTsc(void);
 
-/* Tick count read after a measured span, once the span's work has completed. */
+/* Tick count after a span, once the span's work has completed. */
 ZEP_API Zep64u zepStopTsc(void);
 
 /* As zepStartTsc; pairs with zepStopTscp. */
 ZEP_API Zep64u zepStartTscp(void);
 
-/* Tick count read with the waiting read instruction after a measured span; where the processor
-   lacks that instruction, the same as zepStopTsc. */
+/* As zepStopTsc, read with the waiting read instruction where the processor has it. */
 ZEP_API Zep64u zepStopTscp(void);
 
 /* The tick count, unfenced, for spans of a second or more. */
 ZEP_API Zep64u zepGetCpuClocks(void);
 
-/* x87 and SSE control, by operation: 1 sets the x87 control word where mask has ones and returns
-   the new word; 2 returns the x87 control word; 3 the x87 status word; 4 clears the x87
-   exception flags and returns 0; 5 sets MXCSR where mask (limited to the bits the processor
-   accepts) has ones and returns the new MXCSR; 6 returns MXCSR; 7 clears the MXCSR exception
-   flags and returns the new MXCSR. Operations 5 to 7 without SSE, and unknown operations, do
-   nothing and return 0. */
+/* Runs x87/SSE register operation op (zepFpuSetControl and the others above) with value, mask. */
 ZEP_API unsigned int zepFpuSsx4VN(unsigned int op, unsigned int value, unsigned int mask);
 
 #ifdef __cplusplus

@@ -16,14 +16,14 @@ typedef int ZepStatus;
 /* -2 is never returned: callers take it to mean that no library is bound. */
 enum {
     zepStsNoErr = 0,
-    zepStsNullPtrErr = -1,
-    zepStsSizeErr = -3,
-    zepStsBitOffsetErr = -4,
-    zepStsPolyErr = -5,
-    zepStsInitErr = -6,
-    zepStsCpuFeatureErr = -7,
-    zepStsNumThreadsErr = -8,
-    zepStsCacheInfoErr = -9
+    zepStsNullPtrErr = -1,    /* a pointer the call reads or writes through is null */
+    zepStsSizeErr = -3,       /* a negative length */
+    zepStsBitOffsetErr = -4,  /* a bit offset outside 0..7 */
+    zepStsPolyErr = -5,       /* a CRC polynomial of degree outside 1..32 */
+    zepStsInitErr = -6,       /* a CRC start value wider than the polynomial's degree */
+    zepStsCpuFeatureErr = -7, /* a feature the processor lacks */
+    zepStsNumThreadsErr = -8, /* a thread count below 1 */
+    zepStsCacheInfoErr = -9   /* no cache size known */
 };
 
 #endif

@@ -19,8 +19,10 @@ std::uint64_t largestFromCpuid() {
     std::uint64_t largest = 0;
     for (unsigned int i = 0; i < kMaxSubleaves; ++i) {
         const zep::CpuidResult r = zep::cpuidIfPresent(kCacheLeaf, i);
+        // Cache type 0 in EAX bits 4-0 ends the list.
         if ((r.reg[zep::kEax] & 0x1F) == 0)
             break;
+        // EBX holds ways (bits 31-22), partitions (21-12) and line size (11-0), each less one.
         const unsigned int ebx = r.reg[zep::kEbx];
         const std::uint64_t ways = (ebx >> 22) + 1;
         const std::uint64_t partitions = ((ebx >> 12) & 0x3FF) + 1;
@@ -41,14 +43,14 @@ std::uint64_t largestFromSysconf() {
 
 } // namespace
 
-extern "C" ZepStatus zepGetMaxCacheSizeB(int* pSize) {
-    if (pSize == nullptr)
+extern "C" ZepStatus zepGetMaxCacheSizeB(int* bytes) {
+    if (bytes == nullptr)
         return zepStsNullPtrErr;
     std::uint64_t size = largestFromCpuid();
     if (size == 0)
         size = largestFromSysconf();
     if (size == 0)
         return zepStsCacheInfoErr;
-    *pSize = static_cast<int>(std::min<std::uint64_t>(size, INT_MAX));
+    *bytes = static_cast<int>(std::min<std::uint64_t>(size, INT_MAX));
     return zepStsNoErr;
 }

@@ -15,16 +15,16 @@ Zep64u& enabledFeatures() {
 
 extern "C" {
 
-ZepStatus zepGetCpuFeatures(Zep64u* pMask, unsigned int regs[4]) {
-    if (pMask == nullptr)
+ZepStatus zepGetCpuFeatures(Zep64u* mask, unsigned int regs[4]) {
+    if (mask == nullptr)
         return zepStsNullPtrErr;
-    if (regs != nullptr && *pMask == ZEP_CPUID_REQUEST) {
+    if (regs != nullptr && *mask == ZEP_CPUID_REQUEST) {
         const zep::CpuidResult r = zep::cpuid(regs[zep::kEax], regs[zep::kEcx]);
         for (int i = 0; i < 4; ++i)
             regs[i] = r.reg[i];
         return zepStsNoErr;
     }
-    *pMask = zep::detectedFeatures();
+    *mask = zep::detectedFeatures();
     return zepStsNoErr;
 }
 

@@ -4,6 +4,7 @@
 
 namespace {
 
+// The six exception flags, bits 5-0 of MXCSR.
 constexpr unsigned int kMxcsrFlags = 0x3F;
 // A zero mask in the FXSAVE image means the processor predates the field: all but DAZ (0x40).
 constexpr unsigned int kDefaultMxcsrMask = 0xFFBF;

@@ -4,23 +4,24 @@
 
 namespace {
 
-int g_numThreads = 1;
+// Constant-initialised: callers may ask before main.
+int s_numThreads = 1;
 
 } // namespace
 
 extern "C" {
 
-ZepStatus zepSetNumThreads(int numThreads) {
-    if (numThreads < 1)
+ZepStatus zepSetNumThreads(int n) {
+    if (n < 1)
         return zepStsNumThreadsErr;
-    g_numThreads = numThreads;
+    s_numThreads = n;
     return zepStsNoErr;
 }
 
-ZepStatus zepGetNumThreads(int* pNumThreads) {
-    if (pNumThreads == nullptr)
+ZepStatus zepGetNumThreads(int* n) {
+    if (n == nullptr)
         return zepStsNullPtrErr;
-    *pNumThreads = g_numThreads;
+    *n = s_numThreads;
     return zepStsNoErr;
 }
 

@@ -4,7 +4,16 @@
 
    Every CRC here is computed most significant bit first with no reflection and no final XOR:
    the remainder of M(x) * x^W modulo the generator, the register starting from 0 (or from init
-   for zepsCRC_8u). Bit streams read bit 7 of a byte first. */
+   for zepsCRC_8u). Bit streams read bit 7 of a byte first.
+
+   Generators: CRC24A 0x864CFB, CRC24B 0x800063, CRC24C 0xB2B117, CRC16 0x1021. The bit-input
+   forms take offsets 0..7 (bit 7 of a byte is offset 0), write the W-bit CRC most significant
+   bit first and leave the neighbouring bits as they were; they read no byte beyond the last bit
+   used and write at most 4 bytes. zepsCRC_8u takes the width W from the highest set bit of poly
+   (0x11021 gives 16, valid 1..32), the generator as poly without that bit, init below 2^W as
+   the register's start, ignores optPoly and writes ceil(W / 8) bytes. Statuses:
+   zepStsNullPtrErr, zepStsSizeErr (a negative length), zepStsBitOffsetErr, zepStsPolyErr,
+   zepStsInitErr. */
 
 #include "zepdefs.h"
 
@@ -27,37 +36,29 @@ typedef struct ZepLibraryVersion {
 /* The e-domain library's version record: name "zepe", version "10.0", the build date. */
 ZEP_API const ZepLibraryVersion* zepeGetLibVersion(void);
 
-/* Bit input: the CRC of bits [srcBitOffset, srcBitOffset + lenBits) of pSrc, written as W bits,
-   most significant first, into pDst from bit dstBitOffset on (bit 7 of pDst[0] is offset 0), the
-   neighbouring bits left as they were. Reads no byte beyond the last bit used; writes at most 4
-   bytes. Offsets lie in 0..7. Statuses: zepStsNullPtrErr, zepStsSizeErr (lenBits < 0),
-   zepStsBitOffsetErr. */
+/* CRC24A of lenBits bits of pSrc from srcBitOffset, into pDst from dstBitOffset (0..7 each). */
 ZEP_API ZepStatus zepsCRC24a_1u(const unsigned char* pSrc, int srcBitOffset, unsigned char* pDst,
                                 int dstBitOffset, int lenBits);
-/* As zepsCRC24a_1u with the generator of CRC24B. */
+/* CRC24B of lenBits bits of pSrc from srcBitOffset, into pDst from dstBitOffset (0..7 each). */
 ZEP_API ZepStatus zepsCRC24b_1u(const unsigned char* pSrc, int srcBitOffset, unsigned char* pDst,
                                 int dstBitOffset, int lenBits);
-/* As zepsCRC24a_1u with the generator of CRC24C. */
+/* CRC24C of lenBits bits of pSrc from srcBitOffset, into pDst from dstBitOffset (0..7 each). */
 ZEP_API ZepStatus zepsCRC24c_1u(const unsigned char* pSrc, int srcBitOffset, unsigned char* pDst,
                                 int dstBitOffset, int lenBits);
-/* As zepsCRC24a_1u with the generator of CRC16, 16 bits written. */
+/* CRC16 of lenBits bits of pSrc from srcBitOffset, into pDst from dstBitOffset (0..7 each). */
 ZEP_API ZepStatus zepsCRC16_1u(const unsigned char* pSrc, int srcBitOffset, unsigned char* pDst,
                                int dstBitOffset, int lenBits);
 
-/* Byte input: CRC24A (generator 0x864CFB) of len bytes, written as 3 bytes, most significant
-   first. Statuses: zepStsNullPtrErr, zepStsSizeErr (len < 0). */
+/* CRC24A of len bytes of pSrc, written to pDst as 3 bytes, most significant first. */
 ZEP_API ZepStatus zepsCRC24a_8u(const unsigned char* pSrc, int len, unsigned char* pDst);
-/* As zepsCRC24a_8u with CRC24B (generator 0x800063). */
+/* CRC24B of len bytes of pSrc, written to pDst as 3 bytes, most significant first. */
 ZEP_API ZepStatus zepsCRC24b_8u(const unsigned char* pSrc, int len, unsigned char* pDst);
-/* As zepsCRC24a_8u with CRC24C (generator 0xB2B117). */
+/* CRC24C of len bytes of pSrc, written to pDst as 3 bytes, most significant first. */
 ZEP_API ZepStatus zepsCRC24c_8u(const unsigned char* pSrc, int len, unsigned char* pDst);
-/* As zepsCRC24a_8u with CRC16 (generator 0x1021), written as 2 bytes. */
+/* CRC16 of len bytes of pSrc, written to pDst as 2 bytes, most significant first. */
 ZEP_API ZepStatus zepsCRC16_8u(const unsigned char* pSrc, int len, unsigned char* pDst);
 
-/* Byte input, any generator: W is the index of the highest set bit of poly (0x11021 gives 16,
-   valid 1..32), the generator poly without that bit, init the register's start (below 2^W).
-   optPoly is reserved and ignored. Writes ceil(W / 8) bytes, most significant first. Statuses:
-   zepStsNullPtrErr, zepStsSizeErr (len < 0), zepStsPolyErr, zepStsInitErr. */
+/* CRC of len bytes of pSrc by generator poly from register init, to pDst MSB first. */
 ZEP_API ZepStatus zepsCRC_8u(const unsigned char* pSrc, int len, Zep64u poly, unsigned int optPoly,
                              unsigned int init, unsigned char* pDst);
 

@@ -19,8 +19,7 @@
 #define ZEPE_CPUID_LEAF_VPCLMULQDQ 7u
 #define ZEPE_CPUID_ECX_VPCLMULQDQ (1u << 10)
 
-/* 1 when the processor reports the 512-bit carry-less multiply, else 0; asked through the raw
-   processor identification, after checking that leaf 7 exists. */
+/* 1 when the processor reports the 512-bit carry-less multiply (raw leaf 7), else 0. */
 static inline int zepeCrcHasVpclmulqdq(void) {
     Zep64u request = ZEP_CPUID_REQUEST;
     unsigned int regs[4] = {0, 0, 0, 0};

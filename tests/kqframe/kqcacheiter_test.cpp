@@ -420,6 +420,34 @@ TEST_F(CacheIteratorTest, TheWrappedParameterIsReadShownAndWritten) {
     EXPECT_STREQ(len.defaultString().data, "64; 256");
 }
 
+// A note is a performance message: a console that shows only errors does not show it, the
+// message kind in force before comes back, and the note is kept for outputInfo either way.
+TEST_F(CacheIteratorTest, NotesAreWrittenAtThePerformanceLevel) {
+    const std::string note = "      inCache try: cacheParm=16384 objectSize=65536 < 104857\n";
+    const struct {
+        OutputLevel level;
+        std::string shown;
+    } cases[] = {
+        {OUT_ERR, ""},
+        {OUT_WARN, ""},
+        {OUT_PERF, note},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        len.translate("16384");
+        len.firstValue();
+        FakeVector vector;
+        vector.allocate(65536);
+        kqCacheIteratorInt iter(len, &vector);
+        iter.m_value = kqCacheIterator::IN_CACHE;
+        const ConsoleGuard console(c.level);
+        g_ostrm.setMsgLevel(MSG_FAIL);
+        EXPECT_EQ(captureStdout([&] { EXPECT_FALSE(iter.validateSize()); }), c.shown);
+        EXPECT_EQ(g_ostrm.msgLevel, MSG_FAIL);
+        EXPECT_EQ(iter.info.data, note);
+    }
+}
+
 TEST_F(CacheIteratorTest, NotesAreRepeatedAsAnErrorWhenTheConsoleDidNotShowThem) {
     const struct {
         OutputLevel level;

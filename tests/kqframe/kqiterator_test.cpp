@@ -52,6 +52,11 @@ TEST(KqStepIteratorSyntax, ValueTextsGiveValuesOrErrors) {
         {"1; 100; -5", {}, CONFLICT, ""},
         {"10; 1; +3", {}, CONFLICT, ""},
         {"5; 10; -3", {}, CONFLICT, ""},
+        {"1; 10; +-3", {}, CONFLICT, ""},
+        {"10; 1; --3", {}, CONFLICT, ""},
+        {"-64; -1; *2", {}, CONFLICT, ""},
+        {"1; -64; *2", {}, CONFLICT, ""},
+        {"-1; -64; *1", {}, CONFLICT, ""},
         // a step of 0 would never end
         {"1; 10; +0", {}, CONFLICT, ""},
         {"10; 1; +0", {}, CONFLICT, ""},

@@ -10,7 +10,6 @@
 #include "zepe.h"
 
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
@@ -75,11 +74,11 @@ void chooseTickCounter() {
     zep_StopCpuClocks = rdtscp ? zepStopTscp : zepStopTsc;
 }
 
-std::vector<unsigned char> randomBytes(std::size_t n) {
-    std::mt19937 generator(20240);
+// A fixed byte pattern: the table code's speed does not depend on the data's values.
+std::vector<unsigned char> patternBytes(std::size_t n) {
     std::vector<unsigned char> bytes(n);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(generator());
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 167 + 13);
     return bytes;
 }
 
@@ -92,7 +91,7 @@ int main() {
         for (int length : kLengths) {
             // The bit-input forms get one spare byte, as the harness gives them.
             const std::vector<unsigned char> data =
-                randomBytes(function.bitInput ? (length >> 3) + 1 : length);
+                patternBytes(function.bitInput ? (length >> 3) + 1 : length);
             src = data.data();
             len = length;
             kqTool tool;

@@ -448,6 +448,16 @@ TEST_F(TimedRun, TheStatisticRunTakesTheTimersFigureAndOnlyDividesATotal) {
     }
 }
 
+// A tool whose own loops time the fake function at 20 clocks a call; the sandbox comes first.
+kqTool ownLoopTool(const std::map<int, int>& statuses, bool init) {
+    FakeFunction::cost = 20;
+    FakeFunction::statuses = statuses;
+    kqTool tool;
+    tool.funcCall = FakeFunction::call;
+    tool.initFunc = init ? FakeFunction::init : nullptr;
+    return tool;
+}
+
 TEST_F(TimedRun, TheOwnLoopEnclosesEveryCallInOneSpanAndReportsALibraryFailure) {
     const struct {
         const char* name;
@@ -466,11 +476,7 @@ TEST_F(TimedRun, TheOwnLoopEnclosesEveryCallInOneSpanAndReportsALibraryFailure) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TimingSandbox fresh;
-        FakeFunction::cost = 20;
-        FakeFunction::statuses = c.statuses;
-        kqTool run;
-        run.funcCall = FakeFunction::call;
-        run.initFunc = c.init ? FakeFunction::init : nullptr;
+        kqTool run = ownLoopTool(c.statuses, c.init);
         long long ticks = 0;
         EXPECT_EQ(run.timCall_Loop(3, &ticks, false), c.result);
         EXPECT_EQ(FakeClock::events, c.events);
@@ -500,11 +506,7 @@ TEST_F(TimedRun, TheOwnStatisticLoopCountsPassesUntilCountAndBudgetAreReached) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TimingSandbox fresh;
-        FakeFunction::cost = 20;
-        FakeFunction::statuses = c.statuses;
-        kqTool run;
-        run.funcCall = FakeFunction::call;
-        run.initFunc = c.init ? FakeFunction::init : nullptr;
+        kqTool run = ownLoopTool(c.statuses, c.init);
         int count = c.count;
         long long ticks = c.budget;
         EXPECT_EQ(run.timCall_Stat(&count, &ticks, false), c.result);

@@ -335,38 +335,44 @@ TEST_F(Method, RepeatedRunsFollowOnlyAnIterationAboveATenthOfAPercent) {
     }
 }
 
+// The course of an iterative method with minimum 100 clocks up to its first doubling runs,
+// after a prior run of one call measuring 1000 clocks.
+std::string courseToFirstIteration(int max) {
+    return "    Auto method: start\n"
+           "        minClocks  = 100\n"
+           "    Prior Measurement: \n"
+           "        numLoops   = 1\n"
+           "        numClocks  = 1000\n"
+           "        funcClocks = 1e+03\n"
+           "        result     = successfully\n"
+           "    Iteration Measurement: \n"
+           "        startLoops = 4\n"
+           "        maxLoops   = " +
+           std::to_string(max) + "\n";
+}
+
 // An iteration ending at its maximum with runs that spread by 7.3 %: the result becomes 2 and
 // the comment carries the accuracy.
 TEST_F(Method, IterativeCourseWithRepeatedRunsThatMissTheTarget) {
     ScriptedTimer::figures = {1000, 1200, 1073, 1000, 927};
     tool.setMethodBest(1, 8, 100);
     const std::string out = timeWith(ScriptedTimer::loop, nullptr, nullptr);
-    EXPECT_EQ(out, "    Auto method: start\n"
-                   "        minClocks  = 100\n"
-                   "    Prior Measurement: \n"
-                   "        numLoops   = 1\n"
-                   "        numClocks  = 1000\n"
-                   "        funcClocks = 1e+03\n"
-                   "        result     = successfully\n"
-                   "    Iteration Measurement: \n"
-                   "        startLoops = 4\n"
-                   "        maxLoops   = 8\n"
-                   "        stopLoops  = 8\n"
-                   "        stopClocks = 1073\n"
-                   "        accuracy   = 11.2%\n"
-                   "        funcClocks = 1.07e+03\n"
-                   "        result     = wrong measure accuracy\n"
-                   "    Simple Measurements: \n"
-                   "        numLoops   = 8\n"
-                   "        numClocks  = 1000\n"
-                   "        funcClocks = 1e+03\n"
-                   "        numLoops   = 8\n"
-                   "        numClocks  = 927\n"
-                   "        funcClocks = 927\n"
-                   "        accuracy   = 7.3%\n"
-                   "        bestClocks = 927\n"
-                   "        result     = wrong measure accuracy\n"
-                   "    Auto method: stop\n");
+    EXPECT_EQ(out, courseToFirstIteration(8) + "        stopLoops  = 8\n"
+                                               "        stopClocks = 1073\n"
+                                               "        accuracy   = 11.2%\n"
+                                               "        funcClocks = 1.07e+03\n"
+                                               "        result     = wrong measure accuracy\n"
+                                               "    Simple Measurements: \n"
+                                               "        numLoops   = 8\n"
+                                               "        numClocks  = 1000\n"
+                                               "        funcClocks = 1e+03\n"
+                                               "        numLoops   = 8\n"
+                                               "        numClocks  = 927\n"
+                                               "        funcClocks = 927\n"
+                                               "        accuracy   = 7.3%\n"
+                                               "        bestClocks = 927\n"
+                                               "        result     = wrong measure accuracy\n"
+                                               "    Auto method: stop\n");
     EXPECT_THAT(ScriptedTimer::counts, ElementsAre(1, 4, 8, 8, 8));
     EXPECT_EQ(tool.result, 2);
     EXPECT_EQ(tool.funcTicks, 927);
@@ -581,25 +587,16 @@ TEST_F(CtrlStatusRecovery, ABadStatusHalvesTheLoopsAndRepeatsTheRuns) {
         repeated += "        numLoops   = 2\n"
                     "        numClocks  = 1000\n"
                     "        funcClocks = 1e+03\n";
-    EXPECT_EQ(out, "    Auto method: start\n"
-                   "        minClocks  = 100\n"
-                   "    Prior Measurement: \n"
-                   "        numLoops   = 1\n"
-                   "        numClocks  = 1000\n"
-                   "        funcClocks = 1e+03\n"
-                   "        result     = successfully\n"
-                   "    Iteration Measurement: \n"
-                   "        startLoops = 4\n"
-                   "        maxLoops   = 64\n"
-                   "        stopLoops  = 2\n"
-                   "        stopClocks = 1000\n"
-                   "        accuracy   = 0.00%\n"
-                   "        funcClocks = 1e+03\n"
-                   "        result     = modified control status\n"
-                   "-- Status    87: ?Zerodivide \n"
-                   "-- Attempting to avoid bad control status\n"
-                   "    Reduce loops to avoid bad ctrl status.\n"
-                   "    Simple Measurements: \n" +
+    EXPECT_EQ(out, courseToFirstIteration(64) +
+                       "        stopLoops  = 2\n"
+                       "        stopClocks = 1000\n"
+                       "        accuracy   = 0.00%\n"
+                       "        funcClocks = 1e+03\n"
+                       "        result     = modified control status\n"
+                       "-- Status    87: ?Zerodivide \n"
+                       "-- Attempting to avoid bad control status\n"
+                       "    Reduce loops to avoid bad ctrl status.\n"
+                       "    Simple Measurements: \n" +
                        repeated +
                        "        accuracy   = 0.00%\n"
                        "        bestClocks = 1e+03\n"

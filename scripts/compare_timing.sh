@@ -18,7 +18,10 @@ for ((i = 0; i < runs; i++)); do
 done
 build/x64/zepora/bench/zepora_bench --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true --benchmark_format=csv \
-    >"$work/bench.csv" 2>/dev/null
+    >"$work/bench.csv" 2>"$work/bench.err" || {
+    cat "$work/bench.err" >&2
+    exit 1
+}
 
 model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 echo "Processor: $model, $(nproc) processors"

@@ -4,6 +4,18 @@ kqString kqSession::m_exePath;
 kqString kqSession::m_inDir;
 kqString kqSession::m_outDir;
 
+// Constant-initialised: null before any unit's start-up code runs.
+int (*zep_GetCpuFeatures)(Zep64u* mask, unsigned int regs[4]) = nullptr;
+Zep64u (*zep_GetEnabledCpuFeatures)() = nullptr;
+int (*zep_GetMaxCacheSizeB)(int* bytes) = nullptr;
+const char* (*zep_GetStatusString)(int status) = nullptr;
+int (*zep_Init)() = nullptr;
+int (*zep_SetCpuFeatures)(Zep64u mask) = nullptr;
+int (*zep_SetNumThreads)(int n) = nullptr;
+int (*zep_GetNumThreads)(int* n) = nullptr;
+Zep64u (*zep_StartCpuClocks)() = nullptr;
+Zep64u (*zep_StopCpuClocks)() = nullptr;
+
 namespace {
 
 bool isAbsolute(const kqString& name) {

@@ -1,7 +1,9 @@
 #pragma once
 // kqSession, the object that runs the harness. It keeps the process-wide directories that
-// every file name is resolved against.
+// every file name is resolved against. This unit also owns the library entry points through
+// which the harness reaches part of the measured library.
 #include "kqstring.h"
+#include "zepdefs.h"
 
 class kqSession {
 public:
@@ -13,3 +15,16 @@ public:
     static kqString getInPath(kqString name);
     static kqString getOutPath(kqString name);
 };
+
+// The library entry points, null until a library binding fills them.
+extern int (*zep_GetCpuFeatures)(Zep64u* mask, unsigned int regs[4]);
+extern Zep64u (*zep_GetEnabledCpuFeatures)();
+extern int (*zep_GetMaxCacheSizeB)(int* bytes);
+extern const char* (*zep_GetStatusString)(int status);
+extern int (*zep_Init)();
+extern int (*zep_SetCpuFeatures)(Zep64u mask);
+extern int (*zep_SetNumThreads)(int n);
+extern int (*zep_GetNumThreads)(int* n);
+// The tick-counter pair of every timed span; a binding must set both.
+extern Zep64u (*zep_StartCpuClocks)();
+extern Zep64u (*zep_StopCpuClocks)();

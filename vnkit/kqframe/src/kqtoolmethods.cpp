@@ -1,0 +1,386 @@
+// The timing methods of kqTool: how many calls to time, which runs to make and when the
+// clocks per call are stable enough. Each writes its course at the measurement-course level.
+#include "kqcputick_gcc.h"
+#include "kqstream.h"
+#include "kqtool.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int PRIOR_ATTEMPTS = 2;
+// A first run that timed nothing is tried again with ten times the calls.
+constexpr int NOTHING_TIMED_FACTOR = 10;
+// Each iteration round starts from four times the calls the last one ended with.
+constexpr int ROUND_FACTOR = 4;
+// At or below this accuracy an iteration needs no repeated runs.
+constexpr double NO_REPEAT_ACCURACY = 0.01;
+constexpr int REPEATS = 3;
+constexpr int RECOVERY_REPEATS = 6;
+// A recovery succeeds within this many times the accuracy target.
+constexpr double RECOVERY_TOLERANCE = 2;
+// The statistic run of the auto method: its budget in clocks per millisecond and MHz (a
+// tenth of the true figure, so -c counts tenths of a millisecond), and its batches.
+constexpr double BUDGET_PER_MS_MHZ = 100;
+constexpr int BATCH_CALLS = 100;
+// Calls of at most this many tick-counter resolutions are timed in batches.
+constexpr double BATCH_RESOLUTIONS = 50;
+
+// One message of the measurement course, built only when the console shows the course.
+class Course {
+public:
+    Course() : shown((g_ostrm.outLevel & MSG_PROCESS) != 0) {}
+    ~Course() {
+        if (shown)
+            g_ostrm << MSG_PROCESS << text << MSG_END;
+    }
+    Course(const Course&) = delete;
+    Course& operator=(const Course&) = delete;
+
+    template <class T>
+    Course& operator<<(const T& value) {
+        if (shown)
+            text << value;
+        return *this;
+    }
+
+private:
+    bool shown;
+    kqString text;
+};
+
+template <class Step>
+void traced(const char* name, Step step) {
+    g_trace.traceIn(name);
+    step();
+    g_trace.traceOut(name);
+}
+
+// The power of two at or above q = 2 minClocks / covered: the factor by which a run that
+// covered too few clocks is lengthened to cover about twice minClocks; 0 when q is 0.
+long long priorFactor(long long minClocks, double covered) {
+    const long long twice = minClocks > LLONG_MAX / 2 ? LLONG_MAX : 2 * minClocks;
+    const long long whole = std::max(std::llround(covered), 1LL);
+    const long long q = std::clamp<long long>(twice / whole, 0, INT_MAX);
+    if (q == 0)
+        return 0;
+    long long f = 1;
+    while (f < q)
+        f <<= 1;
+    return f;
+}
+
+// How far two successive runs differ, relative to their mean.
+double relativeSpread(double f, double p) {
+    const double sum = f + p;
+    return sum > 0 ? 2 * std::fabs(f - p) / sum : 2;
+}
+
+// The largest distance of a sample from the samples' mean, relative to the mean; the
+// samples are all above 0.
+double largestDeviation(const std::vector<double>& samples) {
+    double sum = 0;
+    for (double s : samples)
+        sum += s;
+    const double mean = sum / samples.size();
+    double largest = 0;
+    for (double s : samples)
+        largest = std::max(largest, std::fabs(s - mean));
+    return largest / mean;
+}
+
+} // namespace
+
+kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqInitFunc init) {
+    reset();
+    if (loop == nullptr && stat == nullptr && call == nullptr) {
+        g_ostrm << MSG_FAIL << " Internal test problem: The test cannot execute standard timing.\n"
+                << " No one of funcLoop, funcStat or funcCall is registered in the test.\n"
+                << MSG_END_FLUSH;
+        return FAIL;
+    }
+    funcLoop = loop;
+    funcStat = stat;
+    funcCall = call;
+    initFunc = init;
+    if (method == METHOD_LOOP && loop == nullptr && call == nullptr) {
+        g_ostrm << MSG_FAIL << " ATTENTION! The test cannot execute Manual loop timing.\n"
+                << " Statistic timing will be run instead.\n"
+                << MSG_END;
+        setMethodStat(manualLoops, 0);
+        return timing(nullptr, stat, nullptr, init);
+    }
+    if (method == METHOD_STAT && stat == nullptr && call == nullptr) {
+        g_ostrm << MSG_FAIL << " ATTENTION! The test cannot execute Statistic timing.\n"
+                << " Manual loop timing will be run instead.\n"
+                << MSG_END;
+        setMethodLoop(statMinCalls);
+        return timing(loop, nullptr, nullptr, init);
+    }
+    if (!runMethod()) {
+        internalFail(__FILE__, __LINE__);
+        result = FAIL;
+    }
+    return result;
+}
+
+bool kqTool::runMethod() {
+    switch (method) {
+    case METHOD_LOOP:
+        traced("customLoopTiming", [this] { customLoopTiming(); });
+        return true;
+    case METHOD_STAT:
+        traced("statisticTiming", [this] { statisticTiming(); });
+        return true;
+    case METHOD_AUTO:
+        traced("autoTiming", [this] { autoLoopTiming(); });
+        return true;
+    case METHOD_BEST:
+        traced("iterativeTiming",
+               [this] { bestTiming(bestStartLoops, bestMaxLoops, bestMinClocks); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void kqTool::autoLoopTiming() {
+    int start = 0;
+    int max = 0;
+    long long minClocks = 0;
+    getAutoParameters(start, max, minClocks);
+    if (autoStartLoops != 0)
+        start = autoStartLoops;
+    if (autoMaxLoops != 0)
+        max = autoMaxLoops;
+    bestTiming(start, max, minClocks);
+}
+
+kqString kqTool::loopLabel() const {
+    return countCalls ? "numCalls" : "numLoops";
+}
+
+void kqTool::bestTiming(int start, int max, long long minClocks) {
+    if (funcStat == nullptr && funcCall == nullptr)
+        countCalls = false;
+    checkCtrl = callInitFunc;
+    Course() << "    Auto method: start\n"
+             << "        minClocks  = " << getClocksStr(minClocks) << "\n";
+    if (priorPhase(start, max, minClocks) && iterationPhase(max))
+        finishBest();
+}
+
+bool kqTool::exitBest(kqResult r) {
+    result = r;
+    Course() << "    Auto method: exit\n";
+    return false;
+}
+
+bool kqTool::priorPhase(int& start, int& max, long long minClocks) {
+    for (int attempt = 1; attempt <= PRIOR_ATTEMPTS; ++attempt) {
+        Course() << "    Prior Measurement: \n"
+                 << "        " << loopLabel() << "   = " << start << "\n";
+        const kqResult r = startIterations(start, minClocks);
+        Course() << "        numClocks  = " << clocks << "\n"
+                 << "        funcClocks = " << funcTicks << "\n"
+                 << "        result     = " << kqResultString(r) << "\n";
+        if (r == ACCURACY_FAIL) {
+            if (attempt == PRIOR_ATTEMPTS)
+                return exitBest(ACCURACY_FAIL);
+            start = scaled(start, NOTHING_TIMED_FACTOR);
+            max = scaled(max, NOTHING_TIMED_FACTOR);
+        } else if (r == WRONG_ACCURACY) {
+            if (attempt == 1) {
+                const long long f = priorFactor(minClocks, coveredClocks());
+                start = scaled(start, f);
+                max = scaled(max, f);
+            }
+        } else if (r > ACCURACY_FAIL) {
+            return exitBest(r);
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+bool kqTool::iterationPhase(int max) {
+    int n = scaled(numLoops, ROUND_FACTOR);
+    while (numLoops < max) {
+        Course() << "    Iteration Measurement: \n"
+                 << "        startLoops = " << n << "\n"
+                 << "        maxLoops   = " << max << "\n";
+        const kqResult r = continueIterations(n, max);
+        Course() << "        stopLoops  = " << numLoops << "\n"
+                 << "        stopClocks = " << clocks << "\n"
+                 << "        accuracy   = " << getAccuracyStr(accuracy) << "\n"
+                 << "        funcClocks = " << funcTicks << "\n"
+                 << "        result     = " << kqResultString(r) << "\n";
+        if (r == ACCURACY_FAIL)
+            return exitBest(ACCURACY_FAIL);
+        if (r == CTRL_MODIFIED)
+            return avoidBadCtrlStatus();
+        if (accuracy <= NO_REPEAT_ACCURACY)
+            break;
+        Course() << "    Simple Measurements: \n";
+        const kqResult repeated = repeatTiming(numLoops, REPEATS);
+        if (repeated == ACCURACY_FAIL)
+            return exitBest(ACCURACY_FAIL);
+        if (repeated != WRONG_ACCURACY)
+            break;
+        n = scaled(numLoops, ROUND_FACTOR);
+    }
+    return true;
+}
+
+// Repeats the runs with the halved loop count that the doubling runs left; the result stays.
+bool kqTool::avoidBadCtrlStatus() {
+    const double threshold = RECOVERY_TOLERANCE * accuracyTarget;
+    bool bad87 = false;
+    bool badSSX = false;
+    if (checkCtrl && kqTest::badCtrlStatus(bad87, badSSX))
+        kqTest::printCtrlStatus(bad87, badSSX);
+    g_ostrm << MSG_NOTE << "-- Attempting to avoid bad control status\n" << MSG_END;
+    Course() << "    Reduce loops to avoid bad ctrl status.\n"
+             << "    Simple Measurements: \n";
+    kqTest::clearCtrlStatus();
+    const kqResult r = repeatTiming(numLoops, RECOVERY_REPEATS);
+    if (r == CTRL_MODIFIED || r == ACCURACY_FAIL || accuracy > threshold) {
+        Course() << "    Cannot avoid bad ctrl status\n";
+        g_ostrm << MSG_NOTE << "-- Attempt fails: " << MSG_END;
+        g_ostrm << MSG_NOTE
+                << (r == CTRL_MODIFIED ? "Bad control status repeats.\n"
+                                       : "Accuracy is unsatisfactory.\n")
+                << MSG_END;
+    } else {
+        g_ostrm << MSG_NOTE << "-- Attempt is successful\n" << MSG_END;
+    }
+    return r == ACCURACY_FAIL ? exitBest(ACCURACY_FAIL) : true;
+}
+
+void kqTool::finishBest() {
+    comment << (countCalls ? "nCalls=" : "nLps=") << numLoops;
+    if (accuracy > accuracyTarget) {
+        const kqString accuracyText = getAccuracyStr(accuracy);
+        comment << " acc=" << accuracyText;
+        if (result < WRONG_ACCURACY) {
+            result = WRONG_ACCURACY;
+            resultText << "actual accuracy = " << accuracyText;
+        }
+    }
+    Course() << "    Auto method: stop\n";
+}
+
+kqResult kqTool::startIterations(int n, long long minClocks) {
+    numLoops = n;
+    traced("runTimFunc", [this] { runTimFunc(numLoops, &funcTicks, true); });
+    if (result > LAST_USABLE)
+        return result;
+    if (funcTicks <= 0)
+        return ACCURACY_FAIL;
+    return coveredClocks() < static_cast<double>(minClocks) ? WRONG_ACCURACY : SUCCESS;
+}
+
+kqResult kqTool::continueIterations(int n, int max) {
+    return funcStat != nullptr ? continueStatIterations() : continueLoopIterations(n, max);
+}
+
+// Doubles the loop count until two successive runs agree to the accuracy target.
+kqResult kqTool::continueLoopIterations(int n, int max) {
+    double prev = funcTicks;
+    numLoops = std::min(n, max);
+    for (;;) {
+        traced("runTimFunc", [this] { runTimFunc(numLoops, &funcTicks, false); });
+        if (funcTicks <= 0)
+            return ACCURACY_FAIL;
+        accuracy = relativeSpread(funcTicks, prev);
+        bool bad87 = false;
+        bool badSSX = false;
+        if (checkCtrl && kqTest::badCtrlStatus(bad87, badSSX)) {
+            funcTicks = prev;
+            numLoops >>= 1;
+            return CTRL_MODIFIED;
+        }
+        if (accuracy <= accuracyTarget)
+            return SUCCESS;
+        prev = funcTicks;
+        if (2LL * numLoops > max)
+            return WRONG_ACCURACY;
+        numLoops *= 2;
+    }
+}
+
+// One statistic run within a budget; the statistic timer settles the figure itself.
+kqResult kqTool::continueStatIterations() {
+    double budget = m_numMilliseconds * BUDGET_PER_MS_MHZ * kqCpuTicker::getFreq();
+    const bool shortCall = funcTicks > 0 && funcTicks <= BATCH_RESOLUTIONS * tResolution;
+    numIntLoops = shortCall ? BATCH_CALLS : 1;
+    numLoops = m_minNumLoops;
+    traced("runTimFunc", [this, &budget] { runTimFunc(m_minNumLoops, &budget, false); });
+    if (funcTicks <= 0)
+        return ACCURACY_FAIL;
+    accuracy = 0;
+    bool bad87 = false;
+    bool badSSX = false;
+    return checkCtrl && kqTest::badCtrlStatus(bad87, badSSX) ? CTRL_MODIFIED : SUCCESS;
+}
+
+kqResult kqTool::repeatTiming(int n, int k) {
+    std::vector<double> samples(std::max(k, 1), 0.0);
+    std::size_t first = 0;
+    if (n == numLoops) {
+        samples[0] = funcTicks;
+        first = 1;
+    }
+    numLoops = n;
+    for (std::size_t i = first; i < samples.size(); ++i) {
+        traced("runTimFunc", [this, &samples, i] { runTimFunc(numLoops, &samples[i], false); });
+        Course() << "        " << loopLabel() << "   = " << numLoops << "\n"
+                 << "        numClocks  = " << clocks << "\n"
+                 << "        funcClocks = " << samples[i] << "\n";
+    }
+    funcTicks = *std::min_element(samples.begin(), samples.end());
+    // A run that measured nothing leaves no figure to report.
+    kqResult r = ACCURACY_FAIL;
+    if (funcTicks > 0) {
+        accuracy = largestDeviation(samples);
+        r = accuracy > accuracyTarget ? WRONG_ACCURACY : SUCCESS;
+    }
+    bool bad87 = false;
+    bool badSSX = false;
+    const bool bad = checkCtrl && kqTest::badCtrlStatus(bad87, badSSX);
+    if (bad && r != ACCURACY_FAIL)
+        r = CTRL_MODIFIED;
+    if (bad)
+        kqTest::printCtrlStatus(bad87, badSSX);
+    Course() << "        accuracy   = " << getAccuracyStr(accuracy) << "\n"
+             << "        bestClocks = " << funcTicks << "\n"
+             << "        result     = " << kqResultString(r) << "\n";
+    return r;
+}
+
+void kqTool::statisticTiming() {
+    Course() << "    Statistical method:\n"
+             << "        minCalls   = " << statMinCalls << "\n"
+             << "        maxClocks  = " << getClocksStr(statMaxClocks) << "\n";
+    int count = statMinCalls;
+    traced("runTimFuncStat", [this, &count] { runTimFuncStat(statMaxClocks, &count, &funcTicks); });
+    accuracy = 0;
+    comment << "nCalls=" << count;
+    Course() << "        numCalls   = " << count << "\n"
+             << "        funcClocks = " << funcTicks << "\n"
+             << "        result     = " << kqResultString(result) << "\n";
+}
+
+void kqTool::customLoopTiming() {
+    Course() << "    Manual method: \n"
+             << "        numLoops   = " << manualLoops << "\n";
+    traced("runTimFunc", [this] { runTimFunc(manualLoops, &funcTicks, true); });
+    accuracy = 0;
+    comment << "nLps=" << manualLoops;
+    Course() << "        funcClocks = " << funcTicks << "\n"
+             << "        result     = " << kqResultString(result) << "\n";
+}

@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 source scripts/lib/setup.sh
 ensure_packages
 configure_and_build x64 -DCMAKE_BUILD_TYPE=Release
-echo "Built: the framework library (text class, word splitter, list template)."
+# The veltrum program is not built yet; until it stands this names what is.
+echo "Built: the framework core and timing engine (build/x64), the Zepora stand-in and" \
+    "the CRC measuring program build/x64/tools/crc_timing; the veltrum program is not built yet."

@@ -251,6 +251,19 @@ TEST_F(TimedRun, ARunThatMeasuredNothingIsTriedOnceMoreUnlessItFailed) {
     }
 }
 
+// A statistic timer reports the calls it made; the second try asks for that many.
+TEST_F(TimedRun, ASecondTryAsksForTheCallsTheFirstTryMade) {
+    ScriptedTimer::figures = {0, 40};
+    ScriptedTimer::callsMade = 30;
+    tool.funcStat = ScriptedTimer::stat;
+    double ticks = 500;
+    tool.runTimFunc(5, &ticks, false);
+    EXPECT_THAT(ScriptedTimer::counts, ElementsAre(5, 30));
+    EXPECT_THAT(ScriptedTimer::budgets, ElementsAre(500, 500));
+    EXPECT_EQ(tool.numLoops, 30);
+    EXPECT_EQ(tool.funcTicks, 40);
+}
+
 TEST_F(TimedRun, TheRunChoosesItsTimerAndTakesAPerCallFigureAsItIs) {
     const struct {
         const char* name;
@@ -318,9 +331,11 @@ TEST_F(TimedRun, SetAndUseWithoutAOneCallFunctionMeasuresNothing) {
     tool.updateResult(1);
     tool.numLoops = 17;
     tool.funcTicks = 3.5;
+    tool.clocks = 77;
     double ticks = 8;
     tool.runTimFunc(5, &ticks, true);
     EXPECT_EQ(tool.result, 0);
+    EXPECT_EQ(tool.clocks, 0); // the try began
     EXPECT_EQ(tool.numLoops, 17);
     EXPECT_EQ(tool.funcTicks, 3.5);
     EXPECT_EQ(ticks, 8);

@@ -189,23 +189,22 @@ kqString getClocksStr(long long c) {
 }
 
 void kqTool::runTimFunc(int n, double* ticks, bool loopOnly) {
-    if (setUse && funcCall == nullptr) {
-        result = NOT_RUN;
-        return;
-    }
     const double budget = *ticks;
-    int calls = n;
     bool own = false;
-    // A run that measured nothing is tried once more, unless its result already failed.
+    // A run that measured nothing is tried once more, unless its result already failed. A
+    // statistic timer leaves the calls it made in n, which the second try asks for.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0 && (result > LAST_USABLE || clocks > 0))
             break;
         clocks = 0;
-        calls = n;
-        updateResult(timeOnce(calls, budget, loopOnly, own));
+        if (setUse && funcCall == nullptr) {
+            result = NOT_RUN;
+            return;
+        }
+        updateResult(timeOnce(n, budget, loopOnly, own));
     }
-    numLoops = calls;
-    funcTicks = perCall(clocks, calls, own);
+    numLoops = n;
+    funcTicks = perCall(clocks, n, own);
     *ticks = funcTicks;
 }
 

@@ -211,6 +211,27 @@ TEST_F(Method, ThePriorRunIsLengthenedByThePowerOfTwoAtOrAboveQ) {
     }
 }
 
+// The own loop's total is weighed as it was measured: 97 calls covering exactly the fewest
+// clocks are enough, although 100 / 97 times 97 falls short of 100 in doubles.
+TEST_F(Method, APriorRunCoveringExactlyTheFewestClocksIsEnough) {
+    static int made = 0;
+    made = 0;
+    // Call 1 is the warm-up; of the 97 timed calls, calls 32, 64 and 96 take 2 clocks.
+    const kqCallFunc uneven = [] {
+        FakeClock::now += ++made % 32 == 0 ? 2 : 1;
+        return 0;
+    };
+    tool.setMethodBest(97, 776, 100);
+    const std::string out = timeWith(nullptr, nullptr, uneven);
+    EXPECT_THAT(out, HasSubstr("    Prior Measurement: \n"
+                               "        numLoops   = 97\n"
+                               "        numClocks  = 100\n"
+                               "        funcClocks = 1.03\n"
+                               "        result     = successfully\n"
+                               "    Iteration Measurement: \n"
+                               "        startLoops = 388\n"));
+}
+
 TEST_F(Method, PriorRunsThatTimeNothingOrFailEndTheMethod) {
     const struct {
         const char* name;

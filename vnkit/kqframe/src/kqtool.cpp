@@ -43,15 +43,15 @@ kqResult oldTimerAdapter(int n, long long* ticks) {
     return r;
 }
 
-// A budget in clocks, truncated toward zero and held within the 64-bit range.
-long long budgetClocks(double budget) {
-    if (std::isnan(budget))
+// Clocks as a 64-bit count: truncated toward zero and held within the range.
+long long wholeClocks(double clocks) {
+    if (std::isnan(clocks))
         return 0;
-    if (budget <= static_cast<double>(LLONG_MIN))
+    if (clocks <= static_cast<double>(LLONG_MIN))
         return LLONG_MIN;
-    if (budget >= static_cast<double>(LLONG_MAX))
+    if (clocks >= static_cast<double>(LLONG_MAX))
         return LLONG_MAX;
-    return static_cast<long long>(budget);
+    return static_cast<long long>(clocks);
 }
 
 // The tool's own loops write totals, the test's timers per-call figures: a total is divided
@@ -235,7 +235,7 @@ kqResult kqTool::timeOnce(int& n, double budget, bool loopOnly, bool& own) {
 kqResult kqTool::timeWithTimer(int& n, double budget, bool loopOnly, bool& own) {
     own = false;
     if (!loopOnly && funcStat != nullptr) {
-        clocks = budgetClocks(budget);
+        clocks = wholeClocks(budget);
         return funcStat(&n, &clocks, numIntLoops);
     }
     if (funcLoop != nullptr)
@@ -334,6 +334,11 @@ kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     *count = passes;
     *ticks = sum * factor;
     return failed ? LIB_FAIL : SUCCESS;
+}
+
+// A total divided by its calls and multiplied back may miss the whole count by a rounding step.
+long long kqTool::coveredClocks() const {
+    return wholeClocks(std::round(funcTicks * numLoops));
 }
 
 void kqTool::updateResult(kqResult r) {

@@ -179,8 +179,9 @@ TEST(KqToolSettings, AutoParametersAndTheLoopFactor) {
         int start;
         int max;
     } factors[] = {
-        {0, 0, 0},  {1, 1, 1024},  {11, 1, 1},        {12, 1, 0},
-        {40, 1, 0}, {-1, 1, 4096}, {-20, 1, INT_MAX}, {-40, 1, INT_MAX},
+        {0, 0, 0},         {1, 1, 1024},      {11, 1, 1},
+        {12, 1, 0},        {40, 1, 0},        {-1, 1, 4096},
+        {-20, 1, INT_MAX}, {-40, 1, INT_MAX}, {INT_MIN, 1, INT_MAX},
     };
     for (const auto& c : factors) {
         kqTool tool;

@@ -49,6 +49,8 @@ TEST(ClockText, CountsBeyondTheIntRangeEndInZeros) {
         {LLONG_MAX, "9223372030000000000"},
         {-5, "-5"},
         {-1000000000000LL, "-1000000000000"},
+        {-2147483648LL, "-2147483648"},
+        {-2147483649LL, "-2147483640"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(getClocksStr(c.c).c_str(), c.text) << c.c;

@@ -165,7 +165,7 @@ void kqTool::setLoopFactor(int f) {
     if (f > 0)
         autoMaxLoops = f >= INT_BITS ? 0 : AUTO_MAX_LOOPS >> f;
     else
-        autoMaxLoops = -f >= INT_BITS ? INT_MAX : scaled(AUTO_MAX_LOOPS, 1LL << -f);
+        autoMaxLoops = f <= -INT_BITS ? INT_MAX : scaled(AUTO_MAX_LOOPS, 1LL << -f);
 }
 
 kqString kqTool::getAccuracyStr(double a) {
@@ -179,7 +179,7 @@ kqString kqTool::getAccuracyStr(double a) {
 kqString getClocksStr(long long c) {
     double d = static_cast<double>(c);
     kqString zeros;
-    while (std::fabs(d) > CLOCK_TEXT_LIMIT) {
+    while (d > CLOCK_TEXT_LIMIT || d < -CLOCK_TEXT_LIMIT - 1) {
         d /= 10;
         zeros << '0';
     }

@@ -374,6 +374,73 @@ std::string courseToFirstIteration(int max) {
            std::to_string(max) + "\n";
 }
 
+// After repeated runs that miss the target the phase goes on from four times the calls the
+// doubling runs ended with; a doubling run that measures nothing ends the method.
+TEST_F(Method, IterationCourseAfterRepeatedRunsAndAfterARunThatTimedNothing) {
+    const struct {
+        const char* name;
+        std::vector<long long> figures;
+        std::string tail;
+        std::vector<int> counts;
+        kqResult result;
+        const char* comment;
+    } cases[] = {
+        {"the phase goes on",
+         {1000, 1200, 1150, 1100, 1250, 1110},
+         "        stopLoops  = 8\n"
+         "        stopClocks = 1150\n"
+         "        accuracy   = 4.3%\n"
+         "        funcClocks = 1.15e+03\n"
+         "        result     = successfully\n"
+         "    Simple Measurements: \n"
+         "        numLoops   = 8\n"
+         "        numClocks  = 1100\n"
+         "        funcClocks = 1.1e+03\n"
+         "        numLoops   = 8\n"
+         "        numClocks  = 1250\n"
+         "        funcClocks = 1.25e+03\n"
+         "        accuracy   = 7.1%\n"
+         "        bestClocks = 1.1e+03\n"
+         "        result     = wrong measure accuracy\n"
+         "    Iteration Measurement: \n"
+         "        startLoops = 32\n"
+         "        maxLoops   = 64\n"
+         "        stopLoops  = 32\n"
+         "        stopClocks = 1110\n"
+         "        accuracy   = 0.9%\n"
+         "        funcClocks = 1.11e+03\n"
+         "        result     = successfully\n"
+         "    Auto method: stop\n",
+         {1, 4, 8, 8, 8, 32},
+         1,
+         "nLps=32"},
+        {"nothing timed",
+         {1000, 0},
+         "        stopLoops  = 4\n"
+         "        stopClocks = 0\n"
+         "        accuracy   = 100.0%\n"
+         "        funcClocks = 0\n"
+         "        result     = accuracy fail\n"
+         "    Auto method: exit\n",
+         {1, 4, 4},
+         7,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimingSandbox fresh;
+        ScriptedTimer::figures = c.figures;
+        kqTool run;
+        run.setMethodBest(1, 64, 100);
+        const std::string out =
+            captureStdout([&] { run.timing(ScriptedTimer::loop, nullptr, nullptr, nullptr); });
+        EXPECT_EQ(out, courseToFirstIteration(64) + c.tail);
+        EXPECT_THAT(ScriptedTimer::counts, ElementsAreArray(c.counts));
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_STREQ(run.comment.c_str(), c.comment);
+    }
+}
+
 // An iteration ending at its maximum with runs that spread by 7.3 %: the result becomes 2 and
 // the comment carries the accuracy.
 TEST_F(Method, IterativeCourseWithRepeatedRunsThatMissTheTarget) {

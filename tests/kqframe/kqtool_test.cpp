@@ -179,8 +179,9 @@ TEST(KqToolSettings, AutoParametersAndTheLoopFactor) {
         int start;
         int max;
     } factors[] = {
-        {0, 0, 0},  {1, 1, 1024},  {11, 1, 1},        {12, 1, 0},
-        {40, 1, 0}, {-1, 1, 4096}, {-20, 1, INT_MAX}, {-40, 1, INT_MAX},
+        {0, 0, 0},         {1, 1, 1024},      {11, 1, 1},
+        {12, 1, 0},        {40, 1, 0},        {-1, 1, 4096},
+        {-20, 1, INT_MAX}, {-40, 1, INT_MAX}, {INT_MIN, 1, INT_MAX},
     };
     for (const auto& c : factors) {
         kqTool tool;
@@ -251,6 +252,19 @@ TEST_F(TimedRun, ARunThatMeasuredNothingIsTriedOnceMoreUnlessItFailed) {
     }
 }
 
+// A statistic timer reports the calls it made; the second try asks for that many.
+TEST_F(TimedRun, ASecondTryAsksForTheCallsTheFirstTryMade) {
+    ScriptedTimer::figures = {0, 40};
+    ScriptedTimer::callsMade = 30;
+    tool.funcStat = ScriptedTimer::stat;
+    double ticks = 500;
+    tool.runTimFunc(5, &ticks, false);
+    EXPECT_THAT(ScriptedTimer::counts, ElementsAre(5, 30));
+    EXPECT_THAT(ScriptedTimer::budgets, ElementsAre(500, 500));
+    EXPECT_EQ(tool.numLoops, 30);
+    EXPECT_EQ(tool.funcTicks, 40);
+}
+
 TEST_F(TimedRun, TheRunChoosesItsTimerAndTakesAPerCallFigureAsItIs) {
     const struct {
         const char* name;
@@ -318,9 +332,11 @@ TEST_F(TimedRun, SetAndUseWithoutAOneCallFunctionMeasuresNothing) {
     tool.updateResult(1);
     tool.numLoops = 17;
     tool.funcTicks = 3.5;
+    tool.clocks = 77;
     double ticks = 8;
     tool.runTimFunc(5, &ticks, true);
     EXPECT_EQ(tool.result, 0);
+    EXPECT_EQ(tool.clocks, 0); // the try began
     EXPECT_EQ(tool.numLoops, 17);
     EXPECT_EQ(tool.funcTicks, 3.5);
     EXPECT_EQ(ticks, 8);

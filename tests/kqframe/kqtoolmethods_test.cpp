@@ -49,6 +49,8 @@ TEST(ClockText, CountsBeyondTheIntRangeEndInZeros) {
         {LLONG_MAX, "9223372030000000000"},
         {-5, "-5"},
         {-1000000000000LL, "-1000000000000"},
+        {-2147483648LL, "-2147483648"},
+        {-2147483649LL, "-2147483640"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(getClocksStr(c.c).c_str(), c.text) << c.c;
@@ -211,6 +213,27 @@ TEST_F(Method, ThePriorRunIsLengthenedByThePowerOfTwoAtOrAboveQ) {
     }
 }
 
+// The own loop's total is weighed as it was measured: 97 calls covering exactly the fewest
+// clocks are enough, although 100 / 97 times 97 falls short of 100 in doubles.
+TEST_F(Method, APriorRunCoveringExactlyTheFewestClocksIsEnough) {
+    static int made = 0;
+    made = 0;
+    // Call 1 is the warm-up; of the 97 timed calls, calls 32, 64 and 96 take 2 clocks.
+    const kqCallFunc uneven = [] {
+        FakeClock::now += ++made % 32 == 0 ? 2 : 1;
+        return 0;
+    };
+    tool.setMethodBest(97, 776, 100);
+    const std::string out = timeWith(nullptr, nullptr, uneven);
+    EXPECT_THAT(out, HasSubstr("    Prior Measurement: \n"
+                               "        numLoops   = 97\n"
+                               "        numClocks  = 100\n"
+                               "        funcClocks = 1.03\n"
+                               "        result     = successfully\n"
+                               "    Iteration Measurement: \n"
+                               "        startLoops = 388\n"));
+}
+
 TEST_F(Method, PriorRunsThatTimeNothingOrFailEndTheMethod) {
     const struct {
         const char* name;
@@ -349,6 +372,73 @@ std::string courseToFirstIteration(int max) {
            "        startLoops = 4\n"
            "        maxLoops   = " +
            std::to_string(max) + "\n";
+}
+
+// After repeated runs that miss the target the phase goes on from four times the calls the
+// doubling runs ended with; a doubling run that measures nothing ends the method.
+TEST_F(Method, IterationCourseAfterRepeatedRunsAndAfterARunThatTimedNothing) {
+    const struct {
+        const char* name;
+        std::vector<long long> figures;
+        std::string tail;
+        std::vector<int> counts;
+        kqResult result;
+        const char* comment;
+    } cases[] = {
+        {"the phase goes on",
+         {1000, 1200, 1150, 1100, 1250, 1110},
+         "        stopLoops  = 8\n"
+         "        stopClocks = 1150\n"
+         "        accuracy   = 4.3%\n"
+         "        funcClocks = 1.15e+03\n"
+         "        result     = successfully\n"
+         "    Simple Measurements: \n"
+         "        numLoops   = 8\n"
+         "        numClocks  = 1100\n"
+         "        funcClocks = 1.1e+03\n"
+         "        numLoops   = 8\n"
+         "        numClocks  = 1250\n"
+         "        funcClocks = 1.25e+03\n"
+         "        accuracy   = 7.1%\n"
+         "        bestClocks = 1.1e+03\n"
+         "        result     = wrong measure accuracy\n"
+         "    Iteration Measurement: \n"
+         "        startLoops = 32\n"
+         "        maxLoops   = 64\n"
+         "        stopLoops  = 32\n"
+         "        stopClocks = 1110\n"
+         "        accuracy   = 0.9%\n"
+         "        funcClocks = 1.11e+03\n"
+         "        result     = successfully\n"
+         "    Auto method: stop\n",
+         {1, 4, 8, 8, 8, 32},
+         1,
+         "nLps=32"},
+        {"nothing timed",
+         {1000, 0},
+         "        stopLoops  = 4\n"
+         "        stopClocks = 0\n"
+         "        accuracy   = 100.0%\n"
+         "        funcClocks = 0\n"
+         "        result     = accuracy fail\n"
+         "    Auto method: exit\n",
+         {1, 4, 4},
+         7,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimingSandbox fresh;
+        ScriptedTimer::figures = c.figures;
+        kqTool run;
+        run.setMethodBest(1, 64, 100);
+        const std::string out =
+            captureStdout([&] { run.timing(ScriptedTimer::loop, nullptr, nullptr, nullptr); });
+        EXPECT_EQ(out, courseToFirstIteration(64) + c.tail);
+        EXPECT_THAT(ScriptedTimer::counts, ElementsAreArray(c.counts));
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_STREQ(run.comment.c_str(), c.comment);
+    }
 }
 
 // An iteration ending at its maximum with runs that spread by 7.3 %: the result becomes 2 and

@@ -43,15 +43,15 @@ kqResult oldTimerAdapter(int n, long long* ticks) {
     return r;
 }
 
-// A budget in clocks, truncated toward zero and held within the 64-bit range.
-long long budgetClocks(double budget) {
-    if (std::isnan(budget))
+// Clocks as a 64-bit count: truncated toward zero and held within the range.
+long long wholeClocks(double clocks) {
+    if (std::isnan(clocks))
         return 0;
-    if (budget <= static_cast<double>(LLONG_MIN))
+    if (clocks <= static_cast<double>(LLONG_MIN))
         return LLONG_MIN;
-    if (budget >= static_cast<double>(LLONG_MAX))
+    if (clocks >= static_cast<double>(LLONG_MAX))
         return LLONG_MAX;
-    return static_cast<long long>(budget);
+    return static_cast<long long>(clocks);
 }
 
 // The tool's own loops write totals, the test's timers per-call figures: a total is divided
@@ -165,7 +165,7 @@ void kqTool::setLoopFactor(int f) {
     if (f > 0)
         autoMaxLoops = f >= INT_BITS ? 0 : AUTO_MAX_LOOPS >> f;
     else
-        autoMaxLoops = -f >= INT_BITS ? INT_MAX : scaled(AUTO_MAX_LOOPS, 1LL << -f);
+        autoMaxLoops = f <= -INT_BITS ? INT_MAX : scaled(AUTO_MAX_LOOPS, 1LL << -f);
 }
 
 kqString kqTool::getAccuracyStr(double a) {
@@ -179,7 +179,7 @@ kqString kqTool::getAccuracyStr(double a) {
 kqString getClocksStr(long long c) {
     double d = static_cast<double>(c);
     kqString zeros;
-    while (std::fabs(d) > CLOCK_TEXT_LIMIT) {
+    while (d > CLOCK_TEXT_LIMIT || d < -CLOCK_TEXT_LIMIT - 1) {
         d /= 10;
         zeros << '0';
     }
@@ -189,23 +189,22 @@ kqString getClocksStr(long long c) {
 }
 
 void kqTool::runTimFunc(int n, double* ticks, bool loopOnly) {
-    if (setUse && funcCall == nullptr) {
-        result = NOT_RUN;
-        return;
-    }
     const double budget = *ticks;
-    int calls = n;
     bool own = false;
-    // A run that measured nothing is tried once more, unless its result already failed.
+    // A run that measured nothing is tried once more, unless its result already failed. A
+    // statistic timer leaves the calls it made in n, which the second try asks for.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0 && (result > LAST_USABLE || clocks > 0))
             break;
         clocks = 0;
-        calls = n;
-        updateResult(timeOnce(calls, budget, loopOnly, own));
+        if (setUse && funcCall == nullptr) {
+            result = NOT_RUN;
+            return;
+        }
+        updateResult(timeOnce(n, budget, loopOnly, own));
     }
-    numLoops = calls;
-    funcTicks = perCall(clocks, calls, own);
+    numLoops = n;
+    funcTicks = perCall(clocks, n, own);
     *ticks = funcTicks;
 }
 
@@ -236,7 +235,7 @@ kqResult kqTool::timeOnce(int& n, double budget, bool loopOnly, bool& own) {
 kqResult kqTool::timeWithTimer(int& n, double budget, bool loopOnly, bool& own) {
     own = false;
     if (!loopOnly && funcStat != nullptr) {
-        clocks = budgetClocks(budget);
+        clocks = wholeClocks(budget);
         return funcStat(&n, &clocks, numIntLoops);
     }
     if (funcLoop != nullptr)
@@ -335,6 +334,11 @@ kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     *count = passes;
     *ticks = sum * factor;
     return failed ? LIB_FAIL : SUCCESS;
+}
+
+// A total divided by its calls and multiplied back may miss the whole count by a rounding step.
+long long kqTool::coveredClocks() const {
+    return wholeClocks(std::round(funcTicks * numLoops));
 }
 
 void kqTool::updateResult(kqResult r) {

@@ -141,8 +141,8 @@ private:
     bool exitBest(kqResult r);
     kqResult continueLoopIterations(int n, int max);
     kqResult continueStatIterations();
-    // The clocks the last run covered: the clocks per call times the calls.
-    double coveredClocks() const { return funcTicks * numLoops; }
+    // The clocks the last run covered: the clocks per call times the calls, a whole count.
+    long long coveredClocks() const;
     kqString loopLabel() const;
 
     // One try of a timed run; own tells whether the tool's own loop measured (a total).

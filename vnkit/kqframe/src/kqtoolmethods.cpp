@@ -61,10 +61,9 @@ void traced(const char* name, Step step) {
 
 // The power of two at or above q = 2 minClocks / covered: the factor by which a run that
 // covered too few clocks is lengthened to cover about twice minClocks; 0 when q is 0.
-long long priorFactor(long long minClocks, double covered) {
+long long priorFactor(long long minClocks, long long covered) {
     const long long twice = minClocks > LLONG_MAX / 2 ? LLONG_MAX : 2 * minClocks;
-    const long long whole = std::max(std::llround(covered), 1LL);
-    const long long q = std::clamp<long long>(twice / whole, 0, INT_MAX);
+    const long long q = std::clamp<long long>(twice / std::max(covered, 1LL), 0, INT_MAX);
     if (q == 0)
         return 0;
     long long f = 1;
@@ -281,7 +280,7 @@ kqResult kqTool::startIterations(int n, long long minClocks) {
         return result;
     if (funcTicks <= 0)
         return ACCURACY_FAIL;
-    return coveredClocks() < static_cast<double>(minClocks) ? WRONG_ACCURACY : SUCCESS;
+    return coveredClocks() < minClocks ? WRONG_ACCURACY : SUCCESS;
 }
 
 kqResult kqTool::continueIterations(int n, int max) {

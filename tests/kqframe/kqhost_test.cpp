@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "priority.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -245,12 +247,6 @@ TEST(SystemText, NameThenReleaseAndMachineInParentheses) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::string(kqOS(c.names)), c.text);
-}
-
-int currentNice() {
-    errno = 0;
-    const int value = getpriority(PRIO_PROCESS, 0);
-    return errno == 0 ? value : 999;
 }
 
 // Run in a child: a process that is not root, or is no longer root, changes no priority.

@@ -210,6 +210,10 @@ TEST(KqStringCompare, FindAndRfind) {
     EXPECT_EQ(text.find("a", 6), kqString::npos);
     EXPECT_EQ(text.find("a", -1), kqString::npos);
     EXPECT_TRUE(text.found("b/c"));
+    EXPECT_TRUE(text.beginsWith("a/b"));
+    EXPECT_TRUE(text.beginsWith(""));
+    EXPECT_FALSE(text.beginsWith("a/b/c/d"));
+    EXPECT_FALSE(text.beginsWith("b"));
     EXPECT_EQ(text.rfind("/"), 3);
     EXPECT_EQ(text.rfind(""), 5);
     EXPECT_EQ(text.rfind("a/b/c/d"), kqString::npos);

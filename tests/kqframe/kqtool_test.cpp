@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "priority.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -575,21 +577,6 @@ TEST_F(TimedRun, TheOlderTimerFormIsCalledWithTheToolAndItsClocksAreTaken) {
     EXPECT_THAT(asked, ElementsAre(5));
     EXPECT_EQ(tool.funcTicks, 123);
     EXPECT_STREQ(tool.comment.c_str(), "nLps=5");
-}
-
-int currentNice() {
-    errno = 0;
-    const int value = getpriority(PRIO_PROCESS, 0);
-    return errno == 0 ? value : 999;
-}
-
-// Only root may raise the priority, and a container may forbid even that.
-bool canRaisePriority() {
-    const int before = currentNice();
-    if (getuid() != 0 || setpriority(PRIO_PROCESS, 0, -20) != 0)
-        return false;
-    setpriority(PRIO_PROCESS, 0, before);
-    return true;
 }
 
 // Runs the timer under a return point of its own, as a test's run does.

@@ -24,17 +24,13 @@ bool isAbsolute(const kqString& name) {
     return name.length > 1 && name.data[1] == ':'; // a drive letter
 }
 
-bool beginsWith(const kqString& text, const kqString& prefix) {
-    return text.substr(0, prefix.length) == prefix;
-}
-
 // An empty directory means the program's own directory, not the current one.
 kqString getDirPath(const kqString& name, const kqString& dir) {
     if (isAbsolute(name))
         return name;
     if (dir.length == 0)
         return kqSession::m_exePath.getFileDir() + name;
-    if (beginsWith(name, dir))
+    if (name.beginsWith(dir))
         return name;
     return dir + name;
 }

@@ -87,17 +87,13 @@ T& readInteger(T& target, kqString& text) {
     return target;
 }
 
-bool beginsWith(const kqString& name, const kqString& word) {
-    return std::strncmp(name.data, word.data, word.length) == 0;
-}
-
 // An entry is selected when its name without the first skip characters begins with the word,
 // or else when its whole name does; both sides compared lower-cased.
 int selectEntry(const kqString& word, const kqString names[], int n, int skip) {
     const kqString lowerWord = word.toLower();
     for (int i = 0; i < n; ++i) {
         const kqString name = names[i].toLower();
-        if (beginsWith(name.substr(skip), lowerWord) || beginsWith(name, lowerWord))
+        if (name.substr(skip).beginsWith(lowerWord) || name.beginsWith(lowerWord))
             return i;
     }
     return -1;
@@ -267,6 +263,10 @@ int kqString::find(const char* needle, int start) const {
 
 bool kqString::found(const kqString& needle) const {
     return find(needle, 0) != npos;
+}
+
+bool kqString::beginsWith(const kqString& prefix) const {
+    return std::strncmp(data, prefix.data, prefix.length) == 0;
 }
 
 int kqString::rfind(const kqString& needle) const {

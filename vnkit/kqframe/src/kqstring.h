@@ -42,6 +42,7 @@ public:
     int find(char needle, int start = 0) const;
     int find(const char* needle, int start = 0) const;
     bool found(const kqString& needle) const;
+    bool beginsWith(const kqString& prefix) const;
     int rfind(const kqString& needle) const;
 
     kqString substr(int pos) const;

@@ -36,17 +36,22 @@ function median(list,    n, v, i, j, t) {
         }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
 }
+# Keeps values in the order they first come: list[1] to list["n"], each value once.
+function addOnce(list, value) {
+    if (("seen", value) in list)
+        return
+    list["seen", value] = 1
+    list[++list["n"]] = value
+}
 BEGIN {
-    nlen = split("32 128 512 2048 8192 32768", lengths, " ")
-    # The tool: function length clocks/call clocks/element ...
+    # The tool: function length clocks/call clocks/element ...; its functions and lengths, in
+    # its order, are the rows and columns of the table.
     while ((getline line < tool) > 0) {
         if (line ~ /^#/)
             continue
         split(line, f, " ")
-        if (!(f[1] in seen)) {
-            seen[f[1]] = 1
-            functions[++nfn] = f[1]
-        }
+        addOnce(functions, f[1])
+        addOnce(lengths, f[2])
         kq[f[1], f[2]] = kq[f[1], f[2]] " " f[4]
     }
     # The benchmark: "function/variant/length_median",...,cycles/byte; failed rows are skipped.
@@ -59,13 +64,14 @@ BEGIN {
         gsub(/"/, "", name)
         sub(/_median$/, "", name)
         split(name, part, "/")
-        if (!(part[2] in known)) {
-            known[part[2]] = 1
-            variants[++nvar] = part[2]
-        }
+        addOnce(variants, part[2])
+        # The library names its bit-input forms _1u.
         perElement = part[1] ~ /_1u$/ ? c[n] / 8 : c[n]
         gb[part[1], part[2], part[3]] = perElement
     }
+    nfn = functions["n"]
+    nlen = lengths["n"]
+    nvar = variants["n"]
     header = "| function | measured by |"
     rule = "|---|---|"
     for (l = 1; l <= nlen; l++) {

@@ -6,70 +6,45 @@
 #include "kq.h"
 #include "kqhost.h"
 #include "kqtool.h"
+#include "measured_crcs.h"
 #include "zepcore.h"
-#include "zepe.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int kLengths[] = {32, 128, 512, 2048, 8192, 32768};
 
 // The call arguments of the function being measured, as a test unit keeps them.
 const unsigned char* src = nullptr;
 int len = 0;
 unsigned char dst[16];
 
-int crc24a1u() {
-    return zepsCRC24a_1u(src, 0, dst, 0, len);
-}
-int crc24b1u() {
-    return zepsCRC24b_1u(src, 0, dst, 0, len);
-}
-int crc24c1u() {
-    return zepsCRC24c_1u(src, 0, dst, 0, len);
-}
-int crc161u() {
-    return zepsCRC16_1u(src, 0, dst, 0, len);
-}
-int crc24a8u() {
-    return zepsCRC24a_8u(src, len, dst);
-}
-int crc24b8u() {
-    return zepsCRC24b_8u(src, len, dst);
-}
-int crc24c8u() {
-    return zepsCRC24c_8u(src, len, dst);
-}
-int crc168u() {
-    return zepsCRC16_8u(src, len, dst);
-}
-int crc8u() {
-    return zepsCRC_8u(src, len, 0x11021, 0, 0, dst);
+// The callback of one measured CRC: with the table's entry known when it is compiled, it calls
+// the library function directly, as a test unit's callback does.
+template <std::size_t crc>
+int timedCall() {
+    return kMeasuredCrcs[crc].call(src, len, dst);
 }
 
-struct CrcFunction {
-    const char* name;
-    bool bitInput;
-    kqCallFunc call;
-};
+template <std::size_t... crc>
+constexpr std::array<kqCallFunc, sizeof...(crc)> timedCalls(std::index_sequence<crc...>) {
+    return {timedCall<crc>...};
+}
 
-const CrcFunction kFunctions[] = {
-    {"zepsCRC24a_1u", true, crc24a1u},  {"zepsCRC24b_1u", true, crc24b1u},
-    {"zepsCRC24c_1u", true, crc24c1u},  {"zepsCRC16_1u", true, crc161u},
-    {"zepsCRC24a_8u", false, crc24a8u}, {"zepsCRC24b_8u", false, crc24b8u},
-    {"zepsCRC24c_8u", false, crc24c8u}, {"zepsCRC16_8u", false, crc168u},
-    {"zepsCRC_8u", false, crc8u},
-};
+// Indexed like kMeasuredCrcs.
+constexpr auto kTimedCalls = timedCalls(std::make_index_sequence<std::size(kMeasuredCrcs)>());
 
 // Bit 27 of EDX of the extended leaf 0x80000001: the processor has RDTSCP.
-constexpr unsigned int EXTENDED_FEATURES = 0x80000001;
-constexpr int EDX = 3;
-constexpr int RDTSCP_BIT = 27;
+constexpr unsigned int kExtendedFeatures = 0x80000001;
+constexpr int kEdx = 3;
+constexpr int kRdtscpBit = 27;
 
 void chooseTickCounter() {
-    const bool rdtscp = CPUID(EXTENDED_FEATURES, 0).getBit(EDX, RDTSCP_BIT) != 0;
+    const bool rdtscp = CPUID(kExtendedFeatures, 0).getBit(kEdx, kRdtscpBit) != 0;
     zep_StartCpuClocks = rdtscp ? zepStartTscp : zepStartTsc;
     zep_StopCpuClocks = rdtscp ? zepStopTscp : zepStopTsc;
 }
@@ -87,16 +62,15 @@ std::vector<unsigned char> patternBytes(std::size_t n) {
 int main() {
     chooseTickCounter();
     std::printf("# function length clocks/call clocks/element comment result\n");
-    for (const CrcFunction& function : kFunctions)
-        for (int length : kLengths) {
-            // The bit-input forms get one spare byte, as the harness gives them.
+    for (std::size_t crc = 0; crc < std::size(kMeasuredCrcs); ++crc)
+        for (int length : kVectorLengths) {
             const std::vector<unsigned char> data =
-                patternBytes(function.bitInput ? (length >> 3) + 1 : length);
+                patternBytes(sourceBytes(kMeasuredCrcs[crc], length));
             src = data.data();
             len = length;
             kqTool tool;
-            const kqResult r = tool.timing(nullptr, nullptr, function.call, nullptr);
-            std::printf("%s %d %.1f %.3f %s %s\n", function.name, length, tool.funcTicks,
+            const kqResult r = tool.timing(nullptr, nullptr, kTimedCalls[crc], nullptr);
+            std::printf("%s %d %.1f %.3f %s %s\n", kMeasuredCrcs[crc].name, length, tool.funcTicks,
                         tool.funcTicks / length, tool.comment.c_str(), kqResultString(r));
         }
     return 0;

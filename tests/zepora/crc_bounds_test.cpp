@@ -51,7 +51,7 @@ private:
 // over the last full block for a partial one.
 class CrcBoundsUnderEachVariant : public CrcVariantTest {};
 
-INSTANTIATE_TEST_SUITE_P(Crc, CrcBoundsUnderEachVariant, ::testing::ValuesIn(kCrcVariants),
+INSTANTIATE_TEST_SUITE_P(Crc, CrcBoundsUnderEachVariant, ::testing::ValuesIn(zepeCrcVariants),
                          variantName);
 
 TEST_P(CrcBoundsUnderEachVariant, BitInputReadsNoByteBeyondItsLastBit) {

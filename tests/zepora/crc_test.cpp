@@ -40,7 +40,8 @@ protected:
     std::mt19937 generator{12345};
 };
 
-INSTANTIATE_TEST_SUITE_P(Crc, CrcUnderEachVariant, ::testing::ValuesIn(kCrcVariants), variantName);
+INSTANTIATE_TEST_SUITE_P(Crc, CrcUnderEachVariant, ::testing::ValuesIn(zepeCrcVariants),
+                         variantName);
 
 struct ByteCase {
     const char* label;

@@ -24,7 +24,7 @@ protected:
     const Bytes data = randomBytes(generator, 40000 + 64);
 };
 
-INSTANTIATE_TEST_SUITE_P(Crc, CrcVariantAgreesWithTable, ::testing::ValuesIn(kCrcVariants),
+INSTANTIATE_TEST_SUITE_P(Crc, CrcVariantAgreesWithTable, ::testing::ValuesIn(zepeCrcVariants),
                          variantName);
 
 TEST_P(CrcVariantAgreesWithTable, FixedCrcsAtEveryLengthAndAlignment) {

@@ -1,6 +1,6 @@
 #pragma once
-// The CRC implementations the library chooses from, and a fixture that enables one of them for
-// a test, or skips the test, saying why, when this processor cannot run it.
+// A fixture that enables one of the CRC implementations the library chooses from
+// (zepeCrcVariants) for a test, or skips the test, saying why, when this processor cannot run it.
 #include "zepcore.h"
 #include "zepecrcvariants.h"
 
@@ -10,31 +10,19 @@
 #include <ostream>
 #include <string>
 
-struct CrcVariant {
-    const char* name;
-    Zep64u features;
-    bool needsVpclmulqdq;
-};
-
-inline const CrcVariant kCrcVariants[] = {
-    {"table", 0, false},
-    {"clmul", ZEPE_CRC_CLMUL_FEATURES, false},
-    {"vclmul", ZEPE_CRC_VCLMUL_FEATURES, true},
-};
-
-inline void PrintTo(const CrcVariant& variant, std::ostream* out) {
+inline void PrintTo(const ZepeCrcVariant& variant, std::ostream* out) {
     *out << variant.name << " variant";
 }
 
 // Test names end in the variant's name.
-inline std::string variantName(const ::testing::TestParamInfo<CrcVariant>& info) {
+inline std::string variantName(const ::testing::TestParamInfo<ZepeCrcVariant>& info) {
     return info.param.name;
 }
 
-class CrcVariantTest : public ::testing::TestWithParam<CrcVariant> {
+class CrcVariantTest : public ::testing::TestWithParam<ZepeCrcVariant> {
 protected:
     void SetUp() override {
-        const CrcVariant& variant = GetParam();
+        const ZepeCrcVariant& variant = GetParam();
         Zep64u detected = 0;
         ASSERT_EQ(zepGetCpuFeatures(&detected, nullptr), zepStsNoErr);
         if (const Zep64u missing = variant.features & ~detected)

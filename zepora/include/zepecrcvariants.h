@@ -33,4 +33,20 @@ static inline int zepeCrcHasVpclmulqdq(void) {
     return (regs[2] & ZEPE_CPUID_ECX_VPCLMULQDQ) != 0;
 }
 
+/* One implementation: its name, the features the enabled mask must hold, and 1 when it also
+   needs a processor that reports VPCLMULQDQ. */
+typedef struct ZepeCrcVariant {
+    const char* name;
+    Zep64u features;
+    int needsVpclmulqdq;
+} ZepeCrcVariant;
+
+/* Every implementation, in the order a CRC call tries them: fastest first, down to the table
+   code, which needs nothing and so serves every processor. */
+static const ZepeCrcVariant zepeCrcVariants[] = {
+    {"vclmul", ZEPE_CRC_VCLMUL_FEATURES, 1},
+    {"clmul", ZEPE_CRC_CLMUL_FEATURES, 0},
+    {"table", 0, 0},
+};
+
 #endif

@@ -31,24 +31,15 @@ bool processorHasVpclmulqdq() {
     return present;
 }
 
-bool anyProcessor() {
-    return true;
+// The implementation behind each entry of zepeCrcVariants, in the same order.
+constexpr CrcBytesFn kVariantBytes[] = {crcBytesVclmul, crcBytesClmul, crcBytesSliced};
+static_assert(std::size(kVariantBytes) == std::size(zepeCrcVariants),
+              "one implementation for each variant");
+
+bool variantRuns(const ZepeCrcVariant& variant, Zep64u enabledFeatures) {
+    return (variant.features & ~enabledFeatures) == 0 &&
+           (!variant.needsVpclmulqdq || processorHasVpclmulqdq());
 }
-
-struct CrcVariant {
-    // Features the enabled mask must hold.
-    Zep64u needs;
-    // What the processor must have beyond the mask's bits.
-    bool (*processorReady)();
-    CrcBytesFn bytes;
-};
-
-// Fastest first; the table variant needs no feature and so serves every processor.
-constexpr CrcVariant kCrcVariants[] = {
-    {ZEPE_CRC_VCLMUL_FEATURES, processorHasVpclmulqdq, crcBytesVclmul},
-    {ZEPE_CRC_CLMUL_FEATURES, anyProcessor, crcBytesClmul},
-    {0, anyProcessor, crcBytesSliced},
-};
 
 } // namespace
 
@@ -67,10 +58,10 @@ std::uint32_t crcBytesSliced(const CrcTables& tables, std::uint32_t reg, const u
 }
 
 CrcBytesFn crcBytesFor(Zep64u enabledFeatures) {
-    for (const CrcVariant& variant : kCrcVariants)
-        if ((variant.needs & ~enabledFeatures) == 0 && variant.processorReady())
-            return variant.bytes;
-    return kCrcVariants[std::size(kCrcVariants) - 1].bytes;
+    for (std::size_t i = 0; i < std::size(zepeCrcVariants); ++i)
+        if (variantRuns(zepeCrcVariants[i], enabledFeatures))
+            return kVariantBytes[i];
+    return kVariantBytes[std::size(kVariantBytes) - 1];
 }
 
 std::uint32_t crcOfBytes(const CrcTables& tables, std::uint32_t reg, const unsigned char* p,

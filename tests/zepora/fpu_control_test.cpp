@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "processor.h"
+
 #include <cfenv>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -28,7 +31,8 @@ void addOnX87() {
     (void)sum;
 }
 
-// Each test finds the registers as the process left them and leaves them so.
+// Each test finds the registers as the process left them and leaves them so: the whole of MXCSR,
+// whose writable bits above 15 differ between processors.
 class FpuControl : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +43,7 @@ protected:
     void TearDown() override {
         op(zepFpuClearFlags);
         op(zepFpuSetControl, savedControl, 0xFFFF);
-        op(zepSsxSetControl, savedMxcsr, 0xFFFF);
+        op(zepSsxSetControl, savedMxcsr, 0xFFFFFFFF);
         EXPECT_EQ(op(zepFpuGetControl), savedControl);
         EXPECT_EQ(op(zepSsxGetControl), savedMxcsr);
     }
@@ -53,24 +57,33 @@ protected:
     bool hasSse = false;
 };
 
-TEST_F(FpuControl, X87ControlWordChangesOnlyUnderTheMask) {
-    const struct {
-        unsigned int value;
-        unsigned int mask;
-    } cases[] = {
-        {0xC00, 0xC00},   // round toward zero
-        {0x200, 0x300},   // 53-bit precision
-        {0x3B, 0x3F},     // zero-divide unmasked
-        {0x23B, 0xF3F},   // the watch's defaults
-        {0xFFFF, 0},      // nothing
-        {0x0000, 0x0C00}, // round to nearest
-    };
-    for (const auto& c : cases) {
-        const unsigned int before = op(zepFpuGetControl);
-        const unsigned int expected = (before & ~c.mask) | (c.value & c.mask);
-        EXPECT_EQ(op(zepFpuSetControl, c.value, c.mask), expected) << std::hex << c.value;
-        EXPECT_EQ(op(zepFpuGetControl), expected) << std::hex << c.value;
+// One write of a control register: value where mask has ones.
+struct MaskedWrite {
+    unsigned int value;
+    unsigned int mask;
+};
+
+// Each write, through the set operation, changes the register only where its mask has ones and
+// gives the register as the get operation then reads it.
+void expectEachWriteChangesOnlyUnderItsMask(unsigned int set, unsigned int get,
+                                            std::initializer_list<MaskedWrite> writes) {
+    for (const MaskedWrite& w : writes) {
+        const unsigned int expected = (op(get) & ~w.mask) | (w.value & w.mask);
+        EXPECT_EQ(op(set, w.value, w.mask), expected) << std::hex << w.value << "/" << w.mask;
+        EXPECT_EQ(op(get), expected) << std::hex << w.value << "/" << w.mask;
     }
+}
+
+TEST_F(FpuControl, X87ControlWordChangesOnlyUnderTheMask) {
+    expectEachWriteChangesOnlyUnderItsMask(zepFpuSetControl, zepFpuGetControl,
+                                           {
+                                               {0xC00, 0xC00},   // round toward zero
+                                               {0x200, 0x300},   // 53-bit precision
+                                               {0x3B, 0x3F},     // zero-divide unmasked
+                                               {0x23B, 0xF3F},   // the watch's defaults
+                                               {0xFFFF, 0},      // nothing
+                                               {0x0000, 0x0C00}, // round to nearest
+                                           });
 }
 
 TEST_F(FpuControl, X87RoundingReachesTheProcessor) {
@@ -109,32 +122,29 @@ TEST_F(FpuControlDeathTest, X87ClearDropsAPendingExceptionWithoutRaisingIt) {
 TEST_F(FpuControl, MxcsrChangesOnlyUnderTheMask) {
     if (!hasSse)
         GTEST_SKIP() << "no SSE";
-    const struct {
-        unsigned int value;
-        unsigned int mask;
-    } cases[] = {
-        {0x8000, 0x8000}, // flush to zero
-        {0x6000, 0x6000}, // round toward zero
-        {0x1F80, 0x1F80}, // all exceptions masked
-        {0x1F80, 0xFFBF}, // the watch's defaults, flags cleared
-        {0x0000, 0x0000}, // nothing
-    };
-    for (const auto& c : cases) {
-        const unsigned int before = op(zepSsxGetControl);
-        const unsigned int expected = (before & ~c.mask) | (c.value & c.mask);
-        EXPECT_EQ(op(zepSsxSetControl, c.value, c.mask), expected) << std::hex << c.value;
-        EXPECT_EQ(op(zepSsxGetControl), expected) << std::hex << c.value;
-    }
+    expectEachWriteChangesOnlyUnderItsMask(
+        zepSsxSetControl, zepSsxGetControl,
+        {
+            {0x8000, 0x8000}, // flush to zero
+            {0x6000, 0x6000}, // round toward zero
+            {0x1F80, 0x1F80}, // all exceptions masked
+            {0x1F80, 0xFFBF}, // the watch's defaults, flags cleared
+            {0x0000, 0x0000}, // nothing
+        });
 }
 
-// Bits 16 to 31 fault in LDMXCSR: the write keeps to the bits the processor accepts.
+// LDMXCSR faults on a bit the processor does not accept: the write keeps to the ones FXSAVE
+// names, which may reach above bit 15 (AMD's misaligned-SSE mode, bit 17).
 TEST_F(FpuControl, MxcsrWriteOfEveryBitKeepsToTheAcceptedOnes) {
     if (!hasSse)
         GTEST_SKIP() << "no SSE";
+    const unsigned int accepted = processor::mxcsrWritableMask();
     const unsigned int written = op(zepSsxSetControl, 0xFFFFFFFF, 0xFFFFFFFF);
-    EXPECT_EQ(written & 0xFFFF0000u, 0u);
-    EXPECT_EQ(written & 0xFFBF, 0xFFBFu);
+    EXPECT_EQ(written, accepted) << std::hex << written;
     EXPECT_EQ(op(zepSsxGetControl), written);
+    // Back to the defaults, every exception masked: the bits above 15 clear again too.
+    EXPECT_EQ(op(zepSsxSetControl, 0x1F80, 0xFFFFFFFF), 0x1F80u);
+    EXPECT_EQ(op(zepSsxGetControl), 0x1F80u);
 }
 
 TEST_F(FpuControl, MxcsrFlagsAreClearedAndSeenByTheCLibrary) {

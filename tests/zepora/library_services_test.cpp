@@ -1,14 +1,17 @@
+#include "zepcacheleaf.h"
 #include "zepcore.h"
 #include "zepe.h"
 
 #include <gtest/gtest.h>
 
+#include "processor.h"
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -58,28 +61,41 @@ TEST_F(NumThreads, CountIsKeptAndBadCountsAreRefused) {
     EXPECT_EQ(zepGetNumThreads(nullptr), zepStsNullPtrErr);
 }
 
-// The kernel's largest cache of the first processor, in bytes; 0 when it does not say.
-long long kernelLargestCache() {
-    long long largest = 0;
-    const std::filesystem::path caches("/sys/devices/system/cpu/cpu0/cache");
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(caches, error)) {
-        std::ifstream in(entry.path() / "size");
-        long long kilobytes = 0;
-        if (in >> kilobytes)
-            largest = std::max(largest, kilobytes * 1024);
-    }
-    return largest;
+// The test's own read of a leaf, for the library's cache-leaf decoding.
+void readFromTheProcessor(unsigned int leaf, unsigned int subleaf, unsigned int regs[4]) {
+    const processor::Words w = processor::leafIfPresent(leaf, subleaf);
+    std::copy(w.begin(), w.end(), regs);
 }
 
-TEST(CacheSize, LargestCacheMatchesTheKernel) {
+// The largest cache the C library states, 0 when it states none.
+Zep64u largestTheCLibraryStates() {
+    return static_cast<Zep64u>(
+        std::max({0L, sysconf(_SC_LEVEL1_DCACHE_SIZE), sysconf(_SC_LEVEL2_CACHE_SIZE),
+                  sysconf(_SC_LEVEL3_CACHE_SIZE), sysconf(_SC_LEVEL4_CACHE_SIZE)}));
+}
+
+// The vendor's cache leaves as this process reads them, and the C library only where they state
+// no size; a size beyond the int range is cut to it. Which leaves a vendor's caches are read from
+// is pinned with fake processors in the cache-leaf tests.
+TEST(CacheSize, LargestCacheIsWhatTheProcessorsCacheLeavesState) {
+    const processor::StayOnThisProcessor oneCore;
+    const std::string vendor = processor::vendor();
+    SCOPED_TRACE("vendor " + vendor);
+    Zep64u expected =
+        zepLargestCache(readFromTheProcessor, vendor == "AuthenticAMD" || vendor == "HygonGenuine");
+    if (expected == 0)
+        expected = largestTheCLibraryStates();
     int size = 0;
-    ASSERT_EQ(zepGetMaxCacheSizeB(&size), zepStsNoErr);
-    EXPECT_GT(size, 0);
-    const long long kernel = kernelLargestCache();
-    if (kernel > 0) {
-        EXPECT_EQ(size, std::min<long long>(kernel, INT_MAX));
+    const ZepStatus status = zepGetMaxCacheSizeB(&size);
+    if (expected == 0) {
+        EXPECT_EQ(status, zepStsCacheInfoErr);
+        return;
     }
+    ASSERT_EQ(status, zepStsNoErr);
+    EXPECT_EQ(size, static_cast<int>(std::min<Zep64u>(expected, INT_MAX)));
+}
+
+TEST(CacheSize, NullSizeIsRefused) {
     EXPECT_EQ(zepGetMaxCacheSizeB(nullptr), zepStsNullPtrErr);
 }
 

@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "processor.h"
+
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -33,51 +31,19 @@ StartupAnswers askAtStartup() {
 
 const StartupAnswers g_startup = askAtStartup();
 
-// The kernel's view of the first processor: one "name : value" pair per line.
-class KernelCpuInfo {
-public:
-    KernelCpuInfo() {
-        std::ifstream in("/proc/cpuinfo");
-        for (std::string line; std::getline(in, line) && !line.empty();) {
-            const std::size_t colon = line.find(':');
-            if (colon != std::string::npos)
-                fields_[trim(line.substr(0, colon))] = trim(line.substr(colon + 1));
-        }
-        std::istringstream words(fields_["flags"]);
-        for (std::string flag; words >> flag;)
-            flags_.insert(flag);
-    }
-    bool available() const { return !flags_.empty(); }
-    bool hasFlag(const std::string& flag) const { return flags_.count(flag) != 0; }
-    std::string field(const std::string& name) const {
-        const auto it = fields_.find(name);
-        return it == fields_.end() ? std::string() : it->second;
-    }
-    static std::string trim(const std::string& s) {
-        const std::size_t first = s.find_first_not_of(" \t");
-        const std::size_t last = s.find_last_not_of(" \t");
-        return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-    }
+using processor::kEax;
+using processor::kEbx;
+using processor::kEcx;
+using processor::kEdx;
 
-private:
-    std::map<std::string, std::string> fields_;
-    std::set<std::string> flags_;
-};
-
-struct RawLeaf {
-    unsigned int reg[4];
-};
-
-RawLeaf raw(unsigned int leaf, unsigned int subleaf = 0) {
+// A leaf as the library's raw identification answers it; EBX and EDX go in with values the
+// answer must replace.
+processor::Words raw(unsigned int leaf, unsigned int subleaf = 0) {
     Zep64u request = ZEP_CPUID_REQUEST;
-    RawLeaf r{{leaf, 0xDEAD, subleaf, 0xBEEF}};
-    EXPECT_EQ(zepGetCpuFeatures(&request, r.reg), zepStsNoErr);
+    processor::Words r = {leaf, 0xDEAD, subleaf, 0xBEEF};
+    EXPECT_EQ(zepGetCpuFeatures(&request, r.data()), zepStsNoErr);
     EXPECT_EQ(request, ZEP_CPUID_REQUEST);
     return r;
-}
-
-std::string bytesOf(const unsigned int* words, int n) {
-    return std::string(reinterpret_cast<const char*>(words), 4 * n);
 }
 
 Zep64u detectedFeatures() {
@@ -92,88 +58,113 @@ TEST(RawIdentification, RequestWordIsTheEightLettersLittleEndian) {
     EXPECT_EQ(Zep64u{ZEP_CPUID_REQUEST}, fromLetters);
 }
 
-TEST(RawIdentification, VendorAndBrandMatchTheKernel) {
-    const KernelCpuInfo kernel;
-    if (!kernel.available())
-        GTEST_SKIP() << "no /proc/cpuinfo";
-    const RawLeaf leaf0 = raw(0);
-    const unsigned int vendor[3] = {leaf0.reg[1], leaf0.reg[3], leaf0.reg[2]};
-    EXPECT_EQ(bytesOf(vendor, 3), kernel.field("vendor_id"));
-
-    const unsigned int highestExtended = raw(0x80000000).reg[0];
-    EXPECT_NE(highestExtended & 0x80000000u, 0u);
-    ASSERT_GE(highestExtended, 0x80000004u);
-    std::string brand;
-    for (unsigned int leaf = 0x80000002; leaf <= 0x80000004; ++leaf)
-        brand += bytesOf(raw(leaf).reg, 4);
-    EXPECT_EQ(KernelCpuInfo::trim(brand.c_str()), kernel.field("model name"));
+// Both sides read the processor itself; the kernel's vendor and model name may differ from them.
+TEST(RawIdentification, VendorAndBrandAreTheProcessorsOwn) {
+    SCOPED_TRACE("vendor " + processor::vendor() + ", brand " + processor::brand());
+    for (unsigned int leaf : {0u, 0x80000000u})
+        EXPECT_EQ(raw(leaf), processor::leaf(leaf, 0)) << std::hex << "leaf 0x" << leaf;
+    if (!processor::hasLeaf(0x80000004u))
+        GTEST_SKIP() << "the processor states no brand";
+    for (unsigned int leaf : {0x80000002u, 0x80000003u, 0x80000004u})
+        EXPECT_EQ(raw(leaf), processor::leaf(leaf, 0)) << std::hex << "leaf 0x" << leaf;
 }
+
+// Leaves whose subleaves answer different things: Intel's and AMD's cache lists, the structured
+// features and the sizes of the saved state. None holds the number of the processor the thread
+// runs on, so two reads on one core agree.
+constexpr unsigned int kLeavesWithSubleaves[] = {4, 0x8000001Du, 7, 0xD};
+// Enough to pass the first cache, feature word or state component of each.
+constexpr unsigned int kSubleavesCompared = 4;
 
 TEST(RawIdentification, SubleafReachesTheProcessor) {
-    // Leaf 4 lists one cache per subleaf; the level in EAX bits 7-5 differs between some of them.
-    if (raw(0).reg[0] < 4)
-        GTEST_SKIP() << "no deterministic cache leaf";
-    std::set<unsigned int> levels;
-    for (unsigned int i = 0; i < 8 && (raw(4, i).reg[0] & 0x1F) != 0; ++i)
-        levels.insert((raw(4, i).reg[0] >> 5) & 7);
-    EXPECT_GT(levels.size(), 1u);
+    const processor::StayOnThisProcessor oneCore;
+    bool subleavesDiffer = false;
+    for (unsigned int leaf : kLeavesWithSubleaves) {
+        if (!processor::hasLeaf(leaf))
+            continue;
+        const processor::Words first = processor::leaf(leaf, 0);
+        for (unsigned int subleaf = 0; subleaf < kSubleavesCompared; ++subleaf) {
+            const processor::Words words = processor::leaf(leaf, subleaf);
+            EXPECT_EQ(raw(leaf, subleaf), words)
+                << std::hex << "leaf 0x" << leaf << " subleaf " << subleaf;
+            subleavesDiffer |= words != first;
+        }
+    }
+    if (!subleavesDiffer)
+        GTEST_SKIP() << "no leaf of this processor answers its subleaves differently";
 }
 
-TEST(FeatureMask, BitsMatchTheKernelFlags) {
-    const KernelCpuInfo kernel;
-    if (!kernel.available())
-        GTEST_SKIP() << "no /proc/cpuinfo";
+// Where the processor reports each feature: leaf (subleaf 0), register and bit.
+struct FeatureBit {
+    Zep64u feature;
+    const char* name;
+    unsigned int leaf;
+    processor::Register reg;
+    int bit;
+};
+
+const FeatureBit kFeatureBits[] = {
+    {zepCPUID_MMX, "MMX", 1, kEdx, 23},
+    {zepCPUID_SSE, "SSE", 1, kEdx, 25},
+    {zepCPUID_SSE2, "SSE2", 1, kEdx, 26},
+    {zepCPUID_SSE3, "SSE3", 1, kEcx, 0},
+    {zepCPUID_SSSE3, "SSSE3", 1, kEcx, 9},
+    {zepCPUID_MOVBE, "MOVBE", 1, kEcx, 22},
+    {zepCPUID_SSE41, "SSE4.1", 1, kEcx, 19},
+    {zepCPUID_SSE42, "SSE4.2", 1, kEcx, 20},
+    {zepCPUID_AVX, "AVX", 1, kEcx, 28},
+    {zepCPUID_AES, "AES", 1, kEcx, 25},
+    {zepCPUID_CLMUL, "PCLMULQDQ", 1, kEcx, 1},
+    {zepCPUID_RDRAND, "RDRAND", 1, kEcx, 30},
+    {zepCPUID_F16C, "F16C", 1, kEcx, 29},
+    {zepCPUID_AVX2, "AVX2", 7, kEbx, 5},
+    {zepCPUID_ADCOX, "ADX", 7, kEbx, 19},
+    {zepCPUID_RDSEED, "RDSEED", 7, kEbx, 18},
+    {zepCPUID_PREFETCHW, "PREFETCHW", 0x80000001u, kEcx, 8},
+    {zepCPUID_SHA, "SHA", 7, kEbx, 29},
+    {zepCPUID_AVX512F, "AVX512F", 7, kEbx, 16},
+    {zepCPUID_AVX512CD, "AVX512CD", 7, kEbx, 28},
+    {zepCPUID_AVX512ER, "AVX512ER", 7, kEbx, 27},
+    {zepCPUID_AVX512PF, "AVX512PF", 7, kEbx, 26},
+    {zepCPUID_AVX512BW, "AVX512BW", 7, kEbx, 30},
+    {zepCPUID_AVX512DQ, "AVX512DQ", 7, kEbx, 17},
+    {zepCPUID_AVX512VL, "AVX512VL", 7, kEbx, 31},
+    {zepCPUID_AVX512VBMI, "AVX512VBMI", 7, kEcx, 1},
+    {zepCPUID_MPX, "MPX", 7, kEbx, 14},
+    {zepCPUID_AVX512_4FMADDPS, "AVX512_4FMAPS", 7, kEdx, 3},
+    {zepCPUID_AVX512_4VNNIW, "AVX512_4VNNIW", 7, kEdx, 2},
+    {zepCPUID_AVX512IFMA, "AVX512IFMA", 7, kEbx, 21},
+    {zepCPUID_AVX512VPOPCNTDQ, "AVX512_VPOPCNTDQ", 7, kEcx, 14},
+    {zepCPUID_AVX512_BITALG, "AVX512_BITALG", 7, kEcx, 12},
+    {zepCPUID_AVX512_FP16, "AVX512_FP16", 7, kEdx, 23},
+};
+
+TEST(FeatureMask, EachBitIsTheProcessorsOwn) {
+    const Zep64u mask = detectedFeatures();
+    for (const FeatureBit& f : kFeatureBits)
+        EXPECT_EQ((mask & f.feature) != 0, processor::hasBit(f.leaf, f.reg, f.bit)) << f.name;
+}
+
+// The operating system's bits follow the register state it saves (XCR0), whatever the
+// processor's feature bits say.
+TEST(FeatureMask, OperatingSystemBitsAreTheStateItSaves) {
     const struct {
-        Zep64u bit;
-        const char* flag;
-    } bits[] = {
-        {zepCPUID_MMX, "mmx"},
-        {zepCPUID_SSE, "sse"},
-        {zepCPUID_SSE2, "sse2"},
-        {zepCPUID_SSE3, "pni"},
-        {zepCPUID_SSSE3, "ssse3"},
-        {zepCPUID_MOVBE, "movbe"},
-        {zepCPUID_SSE41, "sse4_1"},
-        {zepCPUID_SSE42, "sse4_2"},
-        {zepCPUID_AVX, "avx"},
-        {zepAVX_ENABLEDBYOS, "avx"},
-        {zepCPUID_AES, "aes"},
-        {zepCPUID_CLMUL, "pclmulqdq"},
-        {zepCPUID_RDRAND, "rdrand"},
-        {zepCPUID_F16C, "f16c"},
-        {zepCPUID_AVX2, "avx2"},
-        {zepCPUID_ADCOX, "adx"},
-        {zepCPUID_RDSEED, "rdseed"},
-        {zepCPUID_PREFETCHW, "3dnowprefetch"},
-        {zepCPUID_SHA, "sha_ni"},
-        {zepCPUID_AVX512F, "avx512f"},
-        {zepCPUID_AVX512CD, "avx512cd"},
-        {zepCPUID_AVX512ER, "avx512er"},
-        {zepCPUID_AVX512PF, "avx512pf"},
-        {zepCPUID_AVX512BW, "avx512bw"},
-        {zepCPUID_AVX512DQ, "avx512dq"},
-        {zepCPUID_AVX512VL, "avx512vl"},
-        {zepCPUID_AVX512VBMI, "avx512vbmi"},
-        {zepCPUID_MPX, "mpx"},
-        {zepCPUID_AVX512_4FMADDPS, "avx512_4fmaps"},
-        {zepCPUID_AVX512_4VNNIW, "avx512_4vnniw"},
-        {zepCPUID_AVX512IFMA, "avx512ifma"},
-        {zepAVX512_ENABLEDBYOS, "avx512f"},
-        {zepCPUID_AVX512VPOPCNTDQ, "avx512_vpopcntdq"},
-        {zepCPUID_AVX512_BITALG, "avx512_bitalg"},
-        {zepCPUID_AVX512_FP16, "avx512_fp16"},
+        Zep64u feature;
+        const char* name;
+        unsigned long long state;
+    } cases[] = {
+        {zepAVX_ENABLEDBYOS, "SSE and AVX registers", 0x6},
+        {zepAVX512_ENABLEDBYOS, "and the AVX-512 mask and upper registers", 0xE6},
     };
     const Zep64u mask = detectedFeatures();
-    for (const auto& b : bits)
-        EXPECT_EQ((mask & b.bit) != 0, kernel.hasFlag(b.flag)) << b.flag;
+    const unsigned long long saved = processor::savedState();
+    for (const auto& c : cases)
+        EXPECT_EQ((mask & c.feature) != 0, (saved & c.state) == c.state) << c.name;
 }
 
 // The 512-bit CRC variant asks the processor itself for the one feature the mask does not carry.
-TEST(FeatureMask, VpclmulqdqAnswerMatchesTheKernelFlag) {
-    const KernelCpuInfo kernel;
-    if (!kernel.available())
-        GTEST_SKIP() << "no /proc/cpuinfo";
-    EXPECT_EQ(zepeCrcHasVpclmulqdq() != 0, kernel.hasFlag("vpclmulqdq"));
+TEST(FeatureMask, VpclmulqdqAnswerIsTheProcessorsLeaf7Bit) {
+    EXPECT_EQ(zepeCrcHasVpclmulqdq() != 0, processor::hasBit(7, kEcx, 10));
 }
 
 // 0x1000 and 0x80000000 stand for no feature, and no feature lies above bit 36.

@@ -1,12 +1,18 @@
 #include "cpu_id.h"
 
 #include <cpuid.h>
+#include <cstring>
+#include <string_view>
 
 namespace zep {
 
 namespace {
 
 constexpr unsigned int kExtendedBase = 0x80000000u;
+
+// The vendor's twelve letters, which leaf 0 spells out in EBX, EDX, ECX.
+constexpr CpuidRegister kVendorRegisters[] = {kEbx, kEdx, kEcx};
+constexpr std::size_t kVendorLength = sizeof(unsigned int) * 3;
 
 // __get_cpuid_max returns 0 on an i386 that cannot run the instruction.
 bool cpuidAvailable() {
@@ -40,6 +46,27 @@ CpuidResult cpuidIfPresent(unsigned int leaf, unsigned int subleaf) {
     if (leaf > highest)
         return CpuidResult{};
     return cpuid(leaf, subleaf);
+}
+
+namespace {
+
+bool vendorIsAmdDesign() {
+    const CpuidResult leaf0 = cpuid(0, 0);
+    char letters[kVendorLength];
+    char* at = letters;
+    for (CpuidRegister r : kVendorRegisters) {
+        std::memcpy(at, &leaf0.reg[r], sizeof leaf0.reg[r]);
+        at += sizeof leaf0.reg[r];
+    }
+    const std::string_view vendor(letters, kVendorLength);
+    return vendor == "AuthenticAMD" || vendor == "HygonGenuine";
+}
+
+} // namespace
+
+bool isAmdDesign() {
+    static const bool amd = vendorIsAmdDesign();
+    return amd;
 }
 
 bool hasRdtscp() {

@@ -29,4 +29,8 @@ Zep64u detectedFeatures();
 // Whether the waiting tick-count read (RDTSCP) exists, found at the first call.
 bool hasRdtscp();
 
+// Whether the processor is AMD's, or Hygon's on AMD's design: both describe their caches in AMD's
+// extended leaves, not in Intel's leaf 4. Found at the first call.
+bool isAmdDesign();
+
 } // namespace zep

@@ -1,5 +1,6 @@
 #include "kqhost.h"
 
+#include "zepcacheleaf.h"
 #include "zepcore.h"
 
 #include <algorithm>
@@ -136,46 +137,25 @@ CPUID::RawQuery CPUID::setRawQuery(RawQuery query) {
     return replaced;
 }
 
-namespace {
-
-constexpr unsigned int CACHE_LEAF = 4;
-// A sound processor lists a handful of caches; the cap ends the walk on one that never ends it.
-constexpr unsigned int MAX_SUBLEAVES = 64;
-
-// The bytes of the cache a subleaf of the cache leaf describes: sets, line size, partitions
-// and ways, each stored as one less; -1 when the product leaves the int range. 64-bit
-// arithmetic, checked after each factor, cannot overflow on its way.
-long long cacheBytes(const CPUID& r) {
-    const long long factors[] = {static_cast<long long>(r.regs[2]) + 1, r.getBits(1, 11, 0) + 1LL,
-                                 r.getBits(1, 21, 12) + 1LL, r.getBits(1, 31, 22) + 1LL};
-    long long product = 1;
-    for (long long factor : factors) {
-        product *= factor;
-        if (product > INT_MAX)
-            return -1;
-    }
-    return product;
-}
-
-} // namespace
-
 int kqGetMaxCacheSizeB() {
     return kqGetMaxCacheSizeB(zepGetMaxCacheSizeB);
 }
 
+// Without the library's answer the harness reads leaf 4 itself; AMD leaves it empty: 0 there.
 int kqGetMaxCacheSizeB(ZepStatus (*libraryQuery)(int* size)) {
     int size = 0;
     if (libraryQuery(&size) == zepStsNoErr && size > 0)
         return size;
-    if (CPUID(0, 0).regs[0] < CACHE_LEAF)
+    if (CPUID(0, 0).regs[zepLeafEax] < ZEP_CACHE_LEAF_INTEL)
         return 0;
-    long long largest = 0;
-    for (unsigned int i = 0; i < MAX_SUBLEAVES; ++i) {
-        const CPUID r(CACHE_LEAF, i);
-        if (r.getBits(0, 4, 0) == 0)
+    Zep64u largest = 0;
+    for (unsigned int i = 0; i < ZEP_CACHE_MAX_SUBLEAVES; ++i) {
+        const CPUID r(ZEP_CACHE_LEAF_INTEL, i);
+        if (zepCacheType(r.regs[zepLeafEax]) == 0)
             break;
-        const long long bytes = cacheBytes(r);
-        if (bytes < 0)
+        // A size beyond the int range ends the walk: it cannot be answered.
+        const Zep64u bytes = zepCacheBytes(r.regs[zepLeafEbx], r.regs[zepLeafEcx]);
+        if (bytes > INT_MAX)
             break;
         largest = std::max(largest, bytes);
     }

@@ -56,8 +56,8 @@ public:
     static RawQuery setRawQuery(RawQuery query);
 };
 
-// The size in bytes of the largest cache: the library's answer, else the deterministic cache
-// leaf's largest; 0 when neither gives one.
+// The size in bytes of the largest cache: the library's answer, else the largest cache that
+// Intel's cache leaf 4 lists; 0 when neither gives one.
 int kqGetMaxCacheSizeB();
 // The same with the library's cache query given.
 int kqGetMaxCacheSizeB(ZepStatus (*libraryQuery)(int* size));

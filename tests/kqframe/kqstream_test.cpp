@@ -3,6 +3,7 @@
 #include "capture.h"
 #include "console.h"
 #include "kqcstream.h"
+#include "kqtrace.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,6 @@ kqCStream g_mstrm;
 // The parameter input stream reports through the streams above when it is destroyed (the ini
 // rewrite), so it is built after them and destroyed before them.
 kqIStream g_istrm;
-kqTrace g_trace;
 i_stream& c_in = *new i_stream(stdin);
 o_stream& c_out = *new o_stream(stdout);
 
@@ -225,42 +224,4 @@ kqOStream& operator<<(kqOStream& stream, MessageLevel level) {
         stream.setMsgLevel(level);
     }
     return stream;
-}
-
-void kqTrace::writeLine(const kqString& line) {
-    g_ostrm.setMsgLevel(MSG_TRACE);
-    g_ostrm << line;
-    log << line;
-    flush();
-    g_ostrm.restoreMsgLevel();
-}
-
-void kqTrace::traceIn(kqString name) {
-    indent << '*';
-    writeLine(indent + "*****" + " trace into   " + name + "\n");
-    insert(head, name);
-}
-
-// The out line uses the indent of the step's in line, so the two line up.
-void kqTrace::traceOut(kqString name) {
-    writeLine(indent + "*****" + " trace out of " + name + "\n");
-    int depth = 0;
-    iterator step = head;
-    while (step != sentinel && step->value != name) {
-        step = step->next;
-        ++depth;
-    }
-    if (step == sentinel)
-        return;
-    erase(head, step->next);
-    indent.resize(indent.length > depth ? indent.length - depth - 1 : 0, '*');
-}
-
-kqString kqTrace::getCurName() const {
-    return isEmpty() ? kqString() : head->value;
-}
-
-void kqTrace::flush() {
-    if (g_ostrm.outLevel >= g_ostrm.msgLevel)
-        g_ostrm.flush();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// All output of the harness: a thin layer over C library files, the leveled console stream
-// that writes a message only when its kind is among the kinds the stream shows, and the trace
-// of the steps in progress.
+// All output of the harness: a thin layer over C library files, and the leveled console stream
+// that writes a message only when its kind is among the kinds the stream shows.
 #include "kqstring.h"
+// The timing tool's units reach the call trace through this header.
+#include "kqtrace.h"
 
 #include <cstdio>
 
@@ -152,25 +153,8 @@ public:
     using kqOStream::kqOStream;
 };
 
-// The names of the steps in progress, the innermost first.
-class kqTrace : public kqList<kqString> {
-public:
-    kqString log;    // every trace line since the running test reset it
-    kqString indent; // one '*' per step in progress
-
-    void traceIn(kqString name);
-    // Leaves the step and every step still open inside it; a name not open changes nothing.
-    void traceOut(kqString name);
-    kqString getCurName() const;
-    void flush();
-
-private:
-    void writeLine(const kqString& line);
-};
-
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
-extern kqTrace g_trace;
 // Standard input and output. They are never destroyed, so that whatever runs at exit can
 // still read the console and write to it; nothing closes the process's standard streams.
 extern i_stream& c_in;

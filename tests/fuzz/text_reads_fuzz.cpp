@@ -1,8 +1,15 @@
-// Number, yes/no and name reads, and the word splitter, on arbitrary text.
+// Number, yes/no and name reads, and the word splitter, on arbitrary text; lines read back
+// from a file of arbitrary bytes.
 #include "fuzz_input.h"
+#include "kqstream.h"
 #include "kqstring.h"
 
+#include <algorithm>
+
 namespace {
+
+// Longer than a 512-byte line buffer, so that short inputs make long lines too.
+constexpr size_t kLongRun = 600;
 
 void readNumbers(const kqString& source) {
     kqString text(source);
@@ -44,6 +51,30 @@ void split(const kqString& source, const kqString& separators) {
     require(source.parse(a, b, separators) == count);
 }
 
+// Each line read is its line of the file without the line feed, cut at its first NUL, and no
+// line comes back that the file does not hold. A byte 0x02 stands for a long run of text.
+void readLines(const uint8_t* data, size_t size) {
+    std::string content;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0x02)
+            content.append(kLongRun, 'r');
+        else
+            content += static_cast<char>(data[i]);
+    }
+    const std::string path =
+        scratchFile("lines", reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    i_stream in(path.c_str(), IOS_READ | IOS_UNRESOLVED, false);
+    kqString line;
+    for (size_t start = 0; start < content.size();) {
+        const size_t end = std::min(content.find('\n', start), content.size());
+        const std::string cut = content.substr(start, end - start).c_str();
+        require(in.getline(line) && cut == line.data);
+        start = end + 1;
+    }
+    require(!in.getline(line));
+    std::remove(path.c_str());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readNumbers(text);
     readNames(text);
     split(text, separators);
+    readLines(data, size);
     return 0;
 }

@@ -133,8 +133,10 @@ protected:
 };
 
 TEST_F(KqCommandListFile, LinesAreJoinedWithBlanks) {
+    const std::string nul(1, '\0');
+    const std::string beyondOnePiece(600, 'p'); // longer than one piece of the line reader
     const struct {
-        const char* content;
+        std::string content;
         const char* result;
     } cases[] = {
         {"-L\nINFO\n", "opened a[] L[INFO] b[] "},
@@ -142,13 +144,30 @@ TEST_F(KqCommandListFile, LinesAreJoinedWithBlanks) {
         {"-d \"a=1\n2\"\n", "opened a[] d[a=1 2] b[] "},
         {"-@other.rsp -z", "opened a[] @[other.rsp] z[] b[] "}, // not opened here
         {"", "opened a[] b[] "},
+        {"-k v" + nul + beyondOnePiece + " -evil\n-z", "opened a[] k[v] z[] b[] "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
+        SCOPED_TRACE(c.content.substr(0, 20));
         dir.write("keys.rsp", c.content);
         EXPECT_EQ(insertInto("keys.rsp"), c.result);
         list.erase(list.head, list.sentinel);
     }
+}
+
+TEST_F(KqCommandListFile, AMultiMebibyteFileGivesEveryKey) {
+    const std::string longValue(2 << 20, 'v');
+    std::string content = "-l\"" + longValue + " \"\"q\"\"\"\n";
+    for (int i = 0; i < 100000; ++i) // short lines: the joined text grows a little at a time
+        content += "-n " + std::to_string(i) + "\n";
+    dir.write("big.rsp", content + "-z end");
+    ASSERT_TRUE(list.insertFromFile("big.rsp", list.sentinel));
+    kqString arg;
+    EXPECT_TRUE(list.getArg('l', arg));
+    EXPECT_EQ(std::string(arg.data), longValue + " \"q\"");
+    EXPECT_TRUE(list.getArg('n', arg));
+    EXPECT_STREQ(arg.data, "99999");
+    EXPECT_TRUE(list.getArg('z', arg));
+    EXPECT_STREQ(arg.data, "end");
 }
 
 TEST_F(KqCommandListFile, FilesThatCannotBeReadAreReported) {

@@ -3,13 +3,19 @@
 #include "capture.h"
 #include "console.h"
 #include "kqcstream.h"
+#include "kqtrace.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -261,6 +267,143 @@ TEST_F(KqIoStreamOpen, AddStreamFailureLeavesTheListUnchanged) {
     EXPECT_TRUE(stream.isEmpty());
 }
 
+// Every write to this device fails as it would on a full disk.
+const char* const kFullDevice = "/dev/full";
+
+std::string writeFailure(const std::string& name, int reason) {
+    return "-- Can't write file " + name + ": " + std::strerror(reason) + "\n";
+}
+
+// Redirects this process's standard output into a file for good: for the child of a death test.
+void consoleInto(const std::string& path) {
+    FILE* sink = std::fopen(path.c_str(), "w");
+    dup2(fileno(sink), fileno(stdout));
+}
+
+class KqWriteFailure : public testing::Test {
+protected:
+    TempDir dir;
+    ConsoleGuard console{OUT_ERR};
+    SessionDirsGuard dirs{"/nonexistent/in/", "/nonexistent/out/", ""}; // absolute names stay
+
+    void SetUp() override {
+        if (access(kFullDevice, W_OK) != 0)
+            GTEST_SKIP() << kFullDevice << " is missing, so no file fails its writes";
+    }
+};
+
+TEST_F(KqWriteFailure, EachFileReportsItsFirstFailureOnce) {
+    const std::string pastTheBuffer(1 << 16, 'b'); // fails in the write itself, not at a flush
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"a file flushed, written again and closed",
+         [] {
+             o_stream file(kFullDevice, IOS_WRITE, true);
+             file << kqString("lost\n");
+             file.flush();
+             file << kqString("lost too\n");
+             file.close();
+             EXPECT_TRUE(file.writeFailed());
+         }},
+        {"a file closed only by its destructor",
+         [] {
+             o_stream file(kFullDevice, IOS_WRITE | IOS_APPEND, true);
+             file << kqString("lost\n");
+         }},
+        {"a text longer than the buffer",
+         [&] {
+             o_stream file(kFullDevice, IOS_WRITE, true);
+             file << kqString(pastTheBuffer.c_str());
+             EXPECT_TRUE(file.writeFailed());
+         }},
+        {"a listing copy",
+         [] {
+             kqOStream listing;
+             ASSERT_TRUE(listing.addStream(kFullDevice, false));
+             listing << MSG_FAIL << "lost\n" << MSG_END_FLUSH;
+             listing << MSG_FAIL << "lost too\n" << MSG_END_FLUSH;
+         }},
+        {"a table",
+         [] {
+             kqCStream table;
+             ASSERT_TRUE(table.addStream(kFullDevice, true));
+             table << "lost"
+                   << "\n";
+             table << "lost too"
+                   << "\n";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(captureStdout(c.write), writeFailure(kFullDevice, ENOSPC));
+        EXPECT_EQ(g_ostrm.msgLevel, MSG_PERF) << "the message is ended";
+    }
+}
+
+TEST_F(KqWriteFailure, AFileThatWritesIsNoFailure) {
+    o_stream file(dir.file("fine.txt").c_str(), IOS_WRITE | IOS_UNRESOLVED, true);
+    EXPECT_EQ(captureStdout([&] {
+                  file << kqString("kept");
+                  file.close();
+              }),
+              "");
+    EXPECT_FALSE(file.writeFailed());
+    EXPECT_EQ(dir.read("fine.txt"), "kept");
+}
+
+// A failing listing of the console itself is reported to the console once, also when the
+// failure shows only as the streams close at exit.
+TEST_F(KqWriteFailure, TheConsolesOwnListingReportsOnceUpToExit) {
+    const std::string report = writeFailure(kFullDevice, ENOSPC);
+    const struct {
+        bool flushedDuringTheRun;
+        std::string console;
+    } cases[] = {
+        {true, "during the run\n" + report + "at exit\n"},
+        {false, "during the run\nat exit\n" + report},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flushedDuringTheRun ? "flushed during the run" : "found at exit");
+        const std::string console = dir.file("console.txt");
+        EXPECT_EXIT(
+            {
+                consoleInto(console);
+                g_ostrm.addStream(kFullDevice, false);
+                g_ostrm << MSG_FAIL << "during the run\n"
+                        << (c.flushedDuringTheRun ? MSG_END_FLUSH : MSG_END);
+                g_ostrm << MSG_FAIL << "at exit\n" << MSG_END;
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(dir.read("console.txt"), c.console);
+    }
+}
+
+// With SIGXFSZ ignored, as the program sets it at start-up, a file that reaches the file-size
+// limit fails its writes like a full disk.
+TEST(KqWriteFailureLimit, AFileSizeLimitIsAReportedFailure) {
+    TempDir dir;
+    const std::string table = dir.file("table.csv");
+    const rlimit fileSize = {4096, 4096}; // a few lines of the table; the report stays below it
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            consoleInto(dir.file("console.txt"));
+            ConsoleGuard console(OUT_ERR);
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+            kqCStream lines;
+            lines.addStream(table.c_str(), false);
+            const std::string cell(1000, 'c');
+            for (int i = 0; i < 8; ++i)
+                lines << cell.c_str() << "\n";
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("console.txt"), writeFailure(table, EFBIG));
+}
+
 TEST(KqIStreamGetline, LinesOfAnyLengthWithTheirCarriageReturns) {
     TempDir dir;
     const std::string longLine(600, 'x');
@@ -275,6 +418,38 @@ TEST(KqIStreamGetline, LinesOfAnyLengthWithTheirCarriageReturns) {
     EXPECT_TRUE(in.getline(line));
     EXPECT_FALSE(in.getline(line));
     EXPECT_STREQ(line.data, "");
+}
+
+TEST(KqIStreamGetline, AMultiMebibyteLineComesBackWhole) {
+    TempDir dir;
+    const std::string longLine(3 << 20, 'm');
+    dir.write("long.txt", longLine + "\r\n" + "after");
+    EXPECT_EQ(readLines(dir.file("long.txt")),
+              (std::vector<std::string>{longLine + "\r", "after"}));
+}
+
+// A NUL ends the text of its line; the rest up to the line feed is dropped, never returned as a
+// line of its own, wherever the NUL stands in a long line.
+TEST(KqIStreamGetline, ANulEndsTheTextOfItsLine) {
+    const std::string nul(1, '\0');
+    const std::string beyondOnePiece(600, 'p');
+    const std::string firstPiece(510, 'f'); // the NUL is then the last character of one piece
+    const struct {
+        std::string content;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a=1" + nul + beyondOnePiece + "[evil]\nnext\n", {"a=1", "next"}},
+        {firstPiece + nul + beyondOnePiece + "\nnext", {firstPiece, "next"}},
+        {beyondOnePiece + nul + "[evil]\n", {beyondOnePiece}},
+        {"short" + nul + "[evil]\nnext", {"short", "next"}},
+        {nul + beyondOnePiece, {""}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 20));
+        dir.write("nul.txt", c.content);
+        EXPECT_EQ(readLines(dir.file("nul.txt")), c.lines);
+    }
 }
 
 TEST(KqIStreamGetline, NoFileGivesNoLine) {

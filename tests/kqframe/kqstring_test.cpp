@@ -262,8 +262,9 @@ TEST(KqStringPieces, FileNameParts) {
 }
 
 TEST(KqParseSplit, PlainAndQuoteModes) {
+    const std::string mebibyte(1 << 20, 'm'); // a word far longer than any buffer of the splitter
     const struct {
-        const char* text;
+        std::string text;
         const char* separators;
         std::vector<std::string> expected;
     } cases[] = {
@@ -278,12 +279,14 @@ TEST(KqParseSplit, PlainAndQuoteModes) {
         {"abc\"d e\"", " \"", {"abc", "d e"}},
         {"\"a b\"c", " \"", {"a b", "c"}},
         {"k;\"v;w\";z", ";\"", {"k", "v;w", "z"}},
+        {"\"" + mebibyte + " \"\"q\"\"\" " + mebibyte, " \"", {mebibyte + " \"q\"", mebibyte}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
         kqStringList list;
-        const int count = kqString(c.text).parse(list, c.separators);
-        EXPECT_EQ(words(list), c.expected) << c.text;
-        EXPECT_EQ(count, static_cast<int>(c.expected.size())) << c.text;
+        const int count = kqString(c.text.c_str()).parse(list, c.separators);
+        EXPECT_EQ(words(list), c.expected);
+        EXPECT_EQ(count, static_cast<int>(c.expected.size()));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "kqstream.h"
 
+#include <string>
+
 namespace {
 
 // Blank, tab, line ends and ';' separate words; double quotes group a word.
@@ -102,15 +104,18 @@ bool kqCommandList::getArg(char key, kqString& out) const {
     return false;
 }
 
-// Line ends become blanks, so a key and its value may stand on separate lines.
+// Line ends become blanks, so a key and its value may stand on separate lines. The text grows
+// in a buffer that doubles: a kqString would be copied whole for every line.
 bool kqCommandList::insertFromFile(kqString name, iterator where) {
     i_stream file(name, IOS_READ, true);
     if (!file.isOpen())
         return false;
-    kqString text;
+    std::string text;
     kqString line;
-    while (file.getline(line))
-        text << line << ' ';
-    insertArgs(text.data, where);
+    while (file.getline(line)) {
+        text += line.data;
+        text += ' ';
+    }
+    insertArgs(text.c_str(), where);
     return true;
 }

@@ -4,8 +4,12 @@
 #include "kqcstream.h"
 #include "kqdata.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 // The process-wide streams, built in this order and destroyed in the reverse order.
 kqOStream g_ostrm;
@@ -16,7 +20,6 @@ kqCStream g_mstrm;
 // The parameter input stream reports through the streams above when it is destroyed (the ini
 // rewrite), so it is built after them and destroyed before them.
 kqIStream g_istrm;
-kqTrace g_trace;
 i_stream& c_in = *new i_stream(stdin);
 o_stream& c_out = *new o_stream(stdout);
 
@@ -60,6 +63,11 @@ bool isDirectory(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+void reportUnwritten(const kqString& name, int reason) {
+    g_ostrm << MSG_FAIL << "-- Can't write file " << name << ": " << std::strerror(reason) << "\n"
+            << MSG_END;
+}
+
 } // namespace
 
 void reportUnopened(const kqString& name, int flags) {
@@ -74,7 +82,8 @@ void reportUnopened(const kqString& name, int flags) {
 }
 
 // An empty name is refused as given: resolved, it would name a directory.
-io_stream::io_stream(kqString name, int flags, bool report) : file(nullptr), ownsFile(true) {
+io_stream::io_stream(kqString name, int flags, bool report)
+    : file(nullptr), ownsFile(true), failed(false) {
     const kqString mode = openMode(flags);
     if (name.length > 0)
         name = resolveName(name, flags);
@@ -86,62 +95,91 @@ io_stream::io_stream(kqString name, int flags, bool report) : file(nullptr), own
     }
     if (file == nullptr && report)
         reportUnopened(name, flags);
+    if (file != nullptr && (flags & IOS_READ) == 0) // read wins, so the file was opened to write
+        writtenName = name;
 }
 
-io_stream::io_stream(FILE* standard) : file(standard), ownsFile(false) {}
+io_stream::io_stream(FILE* standard) : file(standard), ownsFile(false), failed(false) {}
 
 io_stream::~io_stream() {
     close();
 }
 
+// A standard stream fails silently: its failure would be reported to the console itself.
+void io_stream::checkWritten(bool succeeded) {
+    if (succeeded || failed)
+        return;
+    const int reason = errno;
+    failed = true; // before the report, which may be written to this very file
+    if (writtenName.length > 0)
+        reportUnwritten(writtenName, reason);
+}
+
+// The file is forgotten before a failed close is reported, as the report may come back here.
 void io_stream::close() {
     if (file == nullptr)
         return;
-    if (!ownsFile) {
-        std::fflush(file);
+    flush();
+    if (!ownsFile)
+        return;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    checkWritten(closed);
+}
+
+// A write error may have been noted by the C library without failing the call that made it.
+void io_stream::flush() {
+    if (file == nullptr) {
+        std::fflush(stdout);
         return;
     }
-    std::fclose(file);
-    file = nullptr;
+    checkWritten(std::fflush(file) == 0 && !std::ferror(file));
 }
 
-void io_stream::flush() {
-    std::fflush(file != nullptr ? file : stdout);
-}
-
-// Pieces of up to 511 characters are joined until one ends in a line feed or the file ends.
+// The C library gathers the whole line, however long, in one buffer; the text is then copied
+// once. A NUL ends the text, and the rest of the line up to its line feed goes with it.
 bool i_stream::getline(kqString& out) {
     out = "";
     if (file == nullptr)
         return false;
-    char piece[512];
-    bool readAny = false;
-    while (std::fgets(piece, sizeof piece, file) != nullptr) {
-        readAny = true;
-        const size_t n = std::strlen(piece);
-        if (n > 0 && piece[n - 1] == '\n') {
-            piece[n - 1] = '\0';
-            out << static_cast<const char*>(piece);
-            return true;
-        }
-        out << static_cast<const char*>(piece);
-        if (n < sizeof piece - 1)
-            break;
-    }
-    return readAny;
+    char* buffer = nullptr;
+    size_t size = 0;
+    const ssize_t n = ::getline(&buffer, &size, file);
+    const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+    if (n < 0)
+        return false;
+    if (n > 0 && buffer[n - 1] == '\n')
+        buffer[n - 1] = '\0';
+    out = buffer;
+    return true;
 }
 
 o_stream& operator<<(o_stream& stream, const kqString& text) {
     if (stream.file != nullptr)
-        std::fputs(text.data, stream.file);
+        stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
     else
         std::printf("%s", text.data);
     return stream;
 }
 
 kqFileList::~kqFileList() {
-    for (o_stream* stream : ownStreams)
+    releaseOwn();
+}
+
+// Taken out of the list first, a file being closed is never written to by a failure report
+// that its own close, or another one's, writes through this list.
+void kqFileList::releaseOwn() {
+    while (!ownStreams.isEmpty()) {
+        o_stream* stream = ownStreams.head->value;
+        ownStreams.erase(ownStreams.head);
+        for (iterator node = head; node != sentinel; node = node->next) {
+            if (node->value == stream) {
+                erase(node);
+                break;
+            }
+        }
         delete stream;
+    }
 }
 
 // The callers build the whole path themselves, so the name is not resolved again.
@@ -162,12 +200,20 @@ void kqFileList::flush() {
         stream->flush();
 }
 
+// Flushed first, every file is still open when a failure is reported through this list.
 void kqFileList::close() {
+    flush();
     for (o_stream* stream : *this)
         stream->close();
 }
 
 kqOStream::kqOStream(int outLevel, int msgLevel) : outLevel(outLevel), msgLevel(msgLevel) {}
+
+// The files are released while the stream is whole: a failure found as one closes is reported
+// to the console, which may be this very stream.
+kqOStream::~kqOStream() {
+    releaseOwn();
+}
 
 void kqOStream::setMsgLevel(MessageLevel level) {
     levelStack.insert(levelStack.head, static_cast<MessageLevel>(msgLevel));
@@ -225,42 +271,4 @@ kqOStream& operator<<(kqOStream& stream, MessageLevel level) {
         stream.setMsgLevel(level);
     }
     return stream;
-}
-
-void kqTrace::writeLine(const kqString& line) {
-    g_ostrm.setMsgLevel(MSG_TRACE);
-    g_ostrm << line;
-    log << line;
-    flush();
-    g_ostrm.restoreMsgLevel();
-}
-
-void kqTrace::traceIn(kqString name) {
-    indent << '*';
-    writeLine(indent + "*****" + " trace into   " + name + "\n");
-    insert(head, name);
-}
-
-// The out line uses the indent of the step's in line, so the two line up.
-void kqTrace::traceOut(kqString name) {
-    writeLine(indent + "*****" + " trace out of " + name + "\n");
-    int depth = 0;
-    iterator step = head;
-    while (step != sentinel && step->value != name) {
-        step = step->next;
-        ++depth;
-    }
-    if (step == sentinel)
-        return;
-    erase(head, step->next);
-    indent.resize(indent.length > depth ? indent.length - depth - 1 : 0, '*');
-}
-
-kqString kqTrace::getCurName() const {
-    return isEmpty() ? kqString() : head->value;
-}
-
-void kqTrace::flush() {
-    if (g_ostrm.outLevel >= g_ostrm.msgLevel)
-        g_ostrm.flush();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// All output of the harness: a thin layer over C library files, the leveled console stream
-// that writes a message only when its kind is among the kinds the stream shows, and the trace
-// of the steps in progress.
+// All output of the harness: a thin layer over C library files, and the leveled console stream
+// that writes a message only when its kind is among the kinds the stream shows.
 #include "kqstring.h"
+// The timing tool's units reach the call trace through this header.
+#include "kqtrace.h"
 
 #include <cstdio>
 
@@ -25,6 +26,8 @@ public:
     io_stream& operator=(const io_stream&) = delete;
 
     bool isOpen() const { return file != nullptr; }
+    // Whether a write, flush or close of the file failed: some of what was written is lost.
+    bool writeFailed() const { return failed; }
     // Closes a file this stream opened; a standard stream is only flushed and stays usable.
     void close();
     // Flushes the file, or standard output where this stream's text goes without one.
@@ -33,9 +36,14 @@ public:
 protected:
     // Wraps a standard stream of the process, which the C runtime closes at exit.
     explicit io_stream(FILE* standard);
+    // Takes the outcome of a C library call on the file right after it, while errno still
+    // holds its reason; the first failure of a file written by name is reported.
+    void checkWritten(bool succeeded);
 
 private:
     bool ownsFile;
+    kqString writtenName; // set for a file opened by name for writing: its failures are reported
+    bool failed;
 };
 
 class i_stream : public io_stream {
@@ -51,6 +59,8 @@ class o_stream : public io_stream {
 public:
     using io_stream::io_stream;
     explicit o_stream(FILE* standard) : io_stream(standard) {}
+
+    friend o_stream& operator<<(o_stream& stream, const kqString& text);
 };
 
 // The file layer's report of a file that did not open: the name, and the direction the flags
@@ -86,7 +96,7 @@ enum OutputLevel : int {
 
 // The output files of a stream. Only the files its own addStream opened belong to it: those
 // it closes and deletes; any other entry (the console, a file lent by another stream) is left
-// to its owner.
+// to its owner. A file whose writes fail is reported once and stays in the list.
 class kqFileList : public kqList<o_stream*> {
 public:
     kqFileList() = default;
@@ -97,6 +107,10 @@ public:
     bool addStream(kqString name, bool append);
     void flush();
     void close();
+
+protected:
+    // Closes and deletes the files this list opened, each taken out of the list first.
+    void releaseOwn();
 
 private:
     kqList<o_stream*> ownStreams;
@@ -109,6 +123,7 @@ public:
     kqList<MessageLevel> levelStack; // saved kinds, the most recent first
 
     explicit kqOStream(int outLevel = OUT_ERR, int msgLevel = MSG_PERF);
+    ~kqOStream() override;
 
     void setMsgLevel(MessageLevel level);
     void restoreMsgLevel();
@@ -152,25 +167,8 @@ public:
     using kqOStream::kqOStream;
 };
 
-// The names of the steps in progress, the innermost first.
-class kqTrace : public kqList<kqString> {
-public:
-    kqString log;    // every trace line since the running test reset it
-    kqString indent; // one '*' per step in progress
-
-    void traceIn(kqString name);
-    // Leaves the step and every step still open inside it; a name not open changes nothing.
-    void traceOut(kqString name);
-    kqString getCurName() const;
-    void flush();
-
-private:
-    void writeLine(const kqString& line);
-};
-
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
-extern kqTrace g_trace;
 // Standard input and output. They are never destroyed, so that whatever runs at exit can
 // still read the console and write to it; nothing closes the process's standard streams.
 extern i_stream& c_in;

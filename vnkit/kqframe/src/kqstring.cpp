@@ -543,6 +543,8 @@ bool kqParse::nextWord(kqString& word) {
     return true;
 }
 
+// A quoted word is gathered in a buffer that doubles and assigned once: a kqString would be
+// copied whole for every character.
 bool kqParse::nextWord_quote(kqString& word) {
     for (;;) {
         word = "";
@@ -556,18 +558,20 @@ bool kqParse::nextWord_quote(kqString& word) {
             word = text.substr(start, position - start);
             return true;
         }
+        std::string quoted;
         for (++position; !atEnd(); ++position) {
             const char c = text.data[position];
             if (c != '"') {
-                word << c;
+                quoted += c;
             } else if (position + 1 < text.length && text.data[position + 1] == '"') {
-                word << '"';
+                quoted += '"';
                 ++position;
             } else {
                 ++position;
                 break;
             }
         }
+        word = quoted.c_str();
         if (word.length > 0)
             return true;
     }

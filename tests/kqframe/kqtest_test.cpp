@@ -3,42 +3,20 @@
 #include "capture.h"
 #include "console.h"
 #include "fake_fpu.h"
+#include "fake_tests.h"
 #include "kqbase.h"
+#include "kqcacheiter.h"
 #include "kqctrl87.h"
+#include "kqexcept.h"
+#include "kqiterator.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <csignal>
 #include <functional>
 #include <string>
 
 namespace {
-
-TEST(KqResultText, EveryCodeHasItsTextAndOtherValuesAreUnknown) {
-    const struct {
-        kqResult code;
-        const char* text;
-    } cases[] = {
-        {0, "was not run"},
-        {1, "successfully"},
-        {2, "wrong measure accuracy"},
-        {3, "modified control status"},
-        {4, "test data note"},
-        {5, "lib function note"},
-        {6, "note"},
-        {7, "accuracy fail"},
-        {8, "test data fail"},
-        {9, "lib function fail"},
-        {10, "exception"},
-        {11, "fail"},
-        {12, "unknown result"},
-        {-1, "unknown result"},
-        {INT_MIN, "unknown result"},
-        {INT_MAX, "unknown result"},
-    };
-    for (const auto& c : cases)
-        EXPECT_STREQ(kqResultString(c.code), c.text) << c.code;
-}
 
 // The process-wide watchers over the fake registers.
 class TestWideControlStatus : public ::testing::Test {
@@ -178,6 +156,282 @@ TEST_F(AllVectors, EachOwnedBlockAsksItsOwnerAndTheTrueAnswersCount) {
         EXPECT_EQ(copies.asked, c.askedOnce + c.askedOnce);
         EXPECT_EQ(refuses.asked, c.askedOnce);
     }
+}
+
+TEST(KqTestInfo, TheTagSplitsAtItsFirstTwoSlashes) {
+    const struct {
+        const char* tag;
+        const char* testName;
+        const char* description;
+        const char* macroName;
+    } cases[] = {
+        {"Crc1uTest//ZP_REG", "Crc1uTest", "", "ZP_REG"},
+        {"__kqTovakCpuTest/Tovak CPU information", "__kqTovakCpuTest", "Tovak CPU information", ""},
+        {"Crc8uTest", "Crc8uTest", "", ""},
+        {"", "", "", ""},
+        {"t/d/m", "t", "d", "m"},
+        {"t/d/m/x/", "t", "d", "m/x/"},
+        {"//", "", "", ""},
+        {"/d/", "", "d", ""},
+        {"t/", "t", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const kqTestInfo info(c.tag);
+        EXPECT_STREQ(info.testName.c_str(), c.testName);
+        EXPECT_STREQ(info.description.c_str(), c.description);
+        EXPECT_STREQ(info.macroName.c_str(), c.macroName);
+    }
+}
+
+kqResult loopTimer(int, long long*) {
+    return kqResultSuccess;
+}
+kqResult statTimer(int*, long long*, int) {
+    return kqResultSuccess;
+}
+int callFunc() {
+    return 0;
+}
+int initFunc() {
+    return 0;
+}
+kqResult oldTimer(kqTool&, int) {
+    return kqResultSuccess;
+}
+
+TEST(KqTestRecord, EachConstructorKeepsItsCallbacksAndTheFileNameOfTheSource) {
+    const kqTest pseudo(loopTimer, statTimer, "__kqTovakCpu", "vnkit/kqframe/src/kq",
+                        "__kqTovakCpuTest/Tovak CPU information");
+    const kqTest product(callFunc, initFunc, loopTimer, statTimer, "zepsCRC16_8u",
+                         "sources\\zepe\\perf\\p_crc_8u_ml", "Crc8uTest//ZP_REG");
+    const kqTest old(oldTimer, "zepsOld", "p_old", "OldTest");
+    const struct {
+        const char* name;
+        const kqTest& test;
+        const char* srcName;
+        const char* testName;
+        kqLoopTimer loop;
+        kqStatTimer stat;
+        kqCallFunc call;
+        kqInitFunc init;
+        kqOldTimer old;
+    } cases[] = {
+        {"__kqTovakCpu", pseudo, "kq", "__kqTovakCpuTest", loopTimer, statTimer, nullptr, nullptr,
+         nullptr},
+        {"zepsCRC16_8u", product, "p_crc_8u_ml", "Crc8uTest", loopTimer, statTimer, callFunc,
+         initFunc, nullptr},
+        {"zepsOld", old, "p_old", "OldTest", nullptr, nullptr, nullptr, nullptr, oldTimer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.test.funcName.c_str(), c.name);
+        EXPECT_STREQ(c.test.srcName.c_str(), c.srcName);
+        EXPECT_STREQ(c.test.testInfo.testName.c_str(), c.testName);
+        EXPECT_EQ(c.test.loopMethod, c.loop);
+        EXPECT_EQ(c.test.statMethod, c.stat);
+        EXPECT_EQ(c.test.funcCall, c.call);
+        EXPECT_EQ(c.test.funcInit, c.init);
+        EXPECT_EQ(c.test.oldMethod, c.old);
+        EXPECT_NE(c.test.date.startTime, 0);
+        EXPECT_EQ(c.test.date.stopTime, c.test.date.startTime);
+        EXPECT_EQ(c.test.result, kqResultNotRun);
+        EXPECT_TRUE(c.test.firstPass);
+        EXPECT_TRUE(c.test.parms.isEmpty());
+        EXPECT_EQ(c.test.cacheIterator, nullptr);
+    }
+}
+
+TEST(KqTestRecord, TheBaseAnswersOfATestWithoutAUnit) {
+    kqTest test(nullptr, nullptr, "zepsB", "b", "BTest");
+    kqTest later(nullptr, nullptr, "zepsC", "c", "CTest");
+    EXPECT_TRUE(test.canStart());
+    EXPECT_TRUE(test.initData());
+    EXPECT_EQ(test.getFlops(), -1.0);
+    EXPECT_FALSE(test.isFloatFunction());
+    EXPECT_EQ(test.getDivisor(), 1.0);
+    EXPECT_STREQ(test.getUnit().c_str(), " ");
+    EXPECT_EQ(test.printAllMemoryBlocks("before function calls"), 0);
+    EXPECT_LT(test.compareFunc(&later), 0);
+    EXPECT_GT(later.compareFunc(&test), 0);
+    EXPECT_EQ(test.compareFunc(&test), 0);
+}
+
+// Floating-point as its operation count says.
+class FlopsTest : public kqTest {
+public:
+    explicit FlopsTest(double flops) : kqTest(nullptr, nullptr, "f", "f", "F"), flops(flops) {}
+    double getFlops() override { return flops; }
+    double flops;
+};
+
+TEST(KqTestRecord, OnlyAPositiveOperationCountMakesAFloatingPointFunction) {
+    const struct {
+        double flops;
+        bool isFloat;
+    } cases[] = {{-1.0, false}, {0.0, false}, {0.5, true}, {4.0, true}};
+    for (const auto& c : cases) {
+        FlopsTest test(c.flops);
+        EXPECT_EQ(test.isFloatFunction(), c.isFloat) << c.flops;
+    }
+}
+
+// The state a run or a probe starts from. The cache iterator is dropped, not deleted: it lives
+// on the stack here, so deleting it would be caught.
+TEST(KqTestRecord, BeginningATestStartsFromCleanSettingsAndKeepsTheParameters) {
+    kqDefault<int> length(32, "Len", "");
+    kqCacheIteratorInt cache(length, nullptr);
+    kqTest test(nullptr, nullptr, "zepsA", "a", "ATest");
+    test.bad87Seen = test.badSSXSeen = test.cacheRetry = test.deprecatedFlag = true;
+    test.firstPass = false;
+    test.cacheIterator = &cache;
+    test.parms.insert(test.parms.sentinel, &cache);
+    kqTest::m_currentResult = kqResultException;
+
+    test.beginTest();
+    EXPECT_FALSE(test.bad87Seen || test.badSSXSeen || test.cacheRetry || test.deprecatedFlag);
+    EXPECT_TRUE(test.firstPass);
+    EXPECT_EQ(test.cacheIterator, nullptr);
+    EXPECT_TRUE(test.parms.isEmpty());
+    EXPECT_EQ(kqTest::m_currentResult, kqResultNotRun);
+    EXPECT_EQ(length.valueString(), kqString("32"));
+}
+
+// A cache iterator that notes its deletion.
+class NotedCacheIterator : public kqCacheIteratorInt {
+public:
+    NotedCacheIterator(kqParameter& size, bool& deleted)
+        : kqCacheIteratorInt(size, nullptr), deleted(deleted) {}
+    ~NotedCacheIterator() override { deleted = true; }
+    bool& deleted;
+};
+
+TEST(KqTestRecord, DeletingATestDeletesItsCacheIteratorButNotItsParameters) {
+    kqDefault<int> length(32, "Len", "");
+    bool deleted = false;
+    auto* test = new kqTest(nullptr, nullptr, "zepsA", "a", "ATest");
+    test->cacheIterator = new NotedCacheIterator(length, deleted);
+    test->parms.insert(test->parms.sentinel, test->cacheIterator);
+    test->parms.insert(test->parms.sentinel, &length);
+    delete test;
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(length.valueString(), kqString("32"));
+}
+
+// The test's constant data are printed inside their own trace step.
+class ConstTest : public kqTest {
+public:
+    ConstTest() : kqTest(nullptr, nullptr, "zepsK", "k", "KTest") {}
+    void constToOstrm() override { stepDuring = g_trace.getCurName().c_str(); }
+    std::string stepDuring;
+};
+
+TEST(KqTestRecord, TheConstantDataArePrintedInTheirOwnTraceStep) {
+    ConstTest test;
+    g_trace.traceIn("loopData");
+    test.outputConst();
+    EXPECT_EQ(test.stepDuring, "constToOstrm");
+    EXPECT_STREQ(g_trace.getCurName().c_str(), "loopData");
+    g_trace.traceOut("loopData");
+}
+
+class KqTestSelection : public ::testing::Test {
+protected:
+    TestRecordSandbox sandbox;
+    kqStringList hotNames;
+};
+
+TEST_F(KqTestSelection, UnderHotOnlyOnlyFunctionsOfTheHotListRun) {
+    hotNames.insert(hotNames.sentinel, "zepsCRC16_8u");
+    const struct {
+        const char* name;
+        int hot;
+        kqStringList* hotList;
+        const char* funcName;
+        bool selected;
+    } cases[] = {
+        {"without -H every selected test runs", 0, nullptr, "zepsCRC16_8u", true},
+        {"-H alone selects as without it", 1, &hotNames, "zepsCRC24a_8u", true},
+        {"-HONLY, a hot function", kqTest::kHotOnly, &hotNames, "zepsCRC16_8u", true},
+        {"-HONLY, names compare exactly", kqTest::kHotOnly, &hotNames, "zepsCRC16_8", false},
+        {"-HONLY, a function not in the list", kqTest::kHotOnly, &hotNames, "zepsCRC24a_8u", false},
+        {"-HONLY without a list", kqTest::kHotOnly, nullptr, "zepsCRC16_8u", false},
+    };
+    FakeConditions all;
+    FakeConditions none;
+    none.add<RunCondition_fEqual>("nothing");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kqTest::m_hot = c.hot;
+        g_pHotList = c.hotList;
+        FakeTest test(c.funcName);
+        EXPECT_EQ(test.tobeRun(all.set), c.selected);
+        EXPECT_EQ(test.isHotLine(), c.hotList != nullptr && c.hotList->head->value == c.funcName);
+        EXPECT_FALSE(test.tobeRun(none.set)) << "the conditions come first";
+    }
+}
+
+// The probe, as the selection of the parameters in use runs it.
+class KqTestProbe : public ::testing::Test {
+protected:
+    TestRecordSandbox sandbox;
+    ConsoleGuard console{OUT_PERF};
+    FakeTest test{"zepsCRC16_8u"};
+    kqDefault<int> length{32, "Len", ""};
+};
+
+TEST_F(KqTestProbe, TheProbeIsQuietAndLeavesTheAttachedParametersToTheCaller) {
+    int levelDuring = 0;
+    test.onCanStart = [&](FakeTest& t) {
+        levelDuring = g_ostrm.outLevel;
+        g_ostrm << MSG_PERF << "performance line\n" << MSG_END;
+        t.parms.insert(t.parms.sentinel, &length);
+    };
+    test.bad87Seen = true;
+    kqTest::m_currentResult = kqResultException;
+    EXPECT_EQ(captureStdout([&] { test.startAndStop(); }), "");
+    EXPECT_EQ(levelDuring, OUT_ERR);
+    EXPECT_EQ(g_ostrm.outLevel, OUT_PERF);
+    EXPECT_FALSE(test.bad87Seen) << "the probe begins the test";
+    EXPECT_EQ(kqTest::m_currentResult, kqResultNotRun);
+    ASSERT_FALSE(test.parms.isEmpty());
+    EXPECT_EQ(test.parms.head->value, &length);
+    EXPECT_EQ(vnSignal::m_pointValid, 0) << "no return point is left in force";
+}
+
+TEST_F(KqTestProbe, AnExceptionOrAFaultInTheProbeIsReportedAndTheLevelComesBack) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        std::string message;
+    } cases[] = {
+        {"exception", [] { throw kqException(kqString("Invalid value of Len = x")); },
+         "--ZEP. Exception: Invalid value of Len = x in startAndStop of zepsCRC16_8u test\n"},
+        {"caught signal", [] { std::raise(SIGFPE); },
+         "--ZEP. Signal: FP fail, such as overflow, division by zero, invalid operation. in "
+         "startAndStop of zepsCRC16_8u test\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test.onCanStart = [&](FakeTest&) { c.fault(); };
+        EXPECT_EQ(captureStdout([&] { test.startAndStop(); }), c.message);
+        EXPECT_EQ(g_ostrm.outLevel, OUT_PERF);
+        EXPECT_EQ(vnSignal::m_pointValid, 0);
+    }
+}
+
+// After the probe the caller's return point is in force again: a later fault comes back to
+// the caller, not into the probe's ended frame.
+TEST_F(KqTestProbe, AFaultAfterTheProbeComesBackToTheCallersPoint) {
+    std::string caught;
+    try {
+        VN_SIGNAL_GUARD();
+        test.startAndStop();
+        std::raise(SIGSEGV);
+    } catch (const kqException& e) {
+        caught = e.msg();
+    }
+    EXPECT_EQ(caught, "--ZEP. Signal: Illegal storage access.");
 }
 
 } // namespace

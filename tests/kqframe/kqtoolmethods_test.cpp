@@ -6,6 +6,7 @@
 #include "console.h"
 #include "fake_fpu.h"
 #include "fake_timing.h"
+#include "kqtest.h"
 #include "zepcore.h"
 #include "zepe.h"
 

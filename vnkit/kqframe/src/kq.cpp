@@ -16,6 +16,8 @@ int (*zep_GetNumThreads)(int* n) = nullptr;
 Zep64u (*zep_StartCpuClocks)() = nullptr;
 Zep64u (*zep_StopCpuClocks)() = nullptr;
 
+kqStringList* g_pHotList = nullptr;
+
 namespace {
 
 bool isAbsolute(const kqString& name) {

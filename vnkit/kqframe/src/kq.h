@@ -1,7 +1,7 @@
 #pragma once
 // kqSession, the object that runs the harness. It keeps the process-wide directories that
 // every file name is resolved against. This unit also owns the library entry points through
-// which the harness reaches part of the measured library.
+// which the harness reaches part of the measured library, and the hot-function list.
 #include "kqstring.h"
 #include "zepdefs.h"
 
@@ -28,3 +28,7 @@ extern int (*zep_GetNumThreads)(int* n);
 // The tick-counter pair of every timed span; a binding must set both.
 extern Zep64u (*zep_StartCpuClocks)();
 extern Zep64u (*zep_StopCpuClocks)();
+
+// The names of the hot functions, the only ones measured under -HONLY; null until a unit
+// registers one or the run makes an empty list.
+extern kqStringList* g_pHotList;

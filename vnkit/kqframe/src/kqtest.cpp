@@ -1,25 +1,15 @@
 #include "kqtest.h"
 
+#include "kq.h"
 #include "kqbase.h"
+#include "kqcacheiter.h"
+#include "kqcond.h"
 #include "kqctrl87.h"
-#include "kqstream.h"
-
-#include <iterator>
+#include "kqdata.h"
+#include "kqdefault.h"
+#include "kqexcept.h"
 
 namespace {
-
-const char* const resultTexts[] = {"was not run",
-                                   "successfully",
-                                   "wrong measure accuracy",
-                                   "modified control status",
-                                   "test data note",
-                                   "lib function note",
-                                   "note",
-                                   "accuracy fail",
-                                   "test data fail",
-                                   "lib function fail",
-                                   "exception",
-                                   "fail"};
 
 // -W: only the inexact exception stays masked.
 constexpr unsigned int X87_ALL_BUT_INEXACT = 0x20;
@@ -38,15 +28,218 @@ int countOwners(Operation operation) {
     return count;
 }
 
-} // namespace
+// g_ostrm's output level for a step; the level in force before comes back when the step ends.
+class OutLevelGuard {
+public:
+    explicit OutLevelGuard(OutputLevel level) : saved(g_ostrm.outLevel) {
+        g_ostrm.setOutLevel(level);
+    }
+    ~OutLevelGuard() { g_ostrm.outLevel = saved; }
+    OutLevelGuard(const OutLevelGuard&) = delete;
+    OutLevelGuard& operator=(const OutLevelGuard&) = delete;
 
-const char* kqResultString(kqResult r) {
-    if (r < 0 || r >= static_cast<int>(std::size(resultTexts)))
-        return "unknown result";
-    return resultTexts[r];
+private:
+    int saved;
+};
+
+// Exact names only; without a list no function is hot.
+bool isHotFunction(const kqString& name) {
+    if (g_pHotList == nullptr)
+        return false;
+    for (const kqString& hot : *g_pHotList)
+        if (hot == name)
+            return true;
+    return false;
 }
 
+} // namespace
+
 bool is_W_flagUsed = false;
+
+int kqTest::m_currentResult = 0;
+int kqTest::m_hot = 0;
+bool kqTest::m_pressing = false;
+bool kqTest::m_cache = false;
+int kqTest::m_numParmsColm = 0;
+int kqTest::m_numResultColm = 0;
+int kqTest::m_vectorShift = 0;
+int kqTest::m_vectorNum = 0;
+
+kqTestInfo::kqTestInfo(kqString tag) {
+    const int first = tag.find('/');
+    if (first == kqString::npos) {
+        testName = tag;
+        return;
+    }
+    testName = tag.substr(0, first);
+    const int second = tag.find('/', first + 1);
+    if (second == kqString::npos) {
+        description = tag.substr(first + 1);
+        return;
+    }
+    description = tag.substr(first + 1, second - first - 1);
+    macroName = tag.substr(second + 1);
+}
+
+kqTest::kqTest(kqLoopTimer loopMethod, kqStatTimer statMethod, kqString name, kqString sourcePath,
+               kqString tag)
+    : kqTest(nullptr, nullptr, loopMethod, statMethod, nullptr, name, sourcePath, tag) {}
+
+kqTest::kqTest(kqCallFunc funcCall, kqInitFunc funcInit, kqLoopTimer loopMethod,
+               kqStatTimer statMethod, kqString name, kqString sourcePath, kqString tag)
+    : kqTest(funcCall, funcInit, loopMethod, statMethod, nullptr, name, sourcePath, tag) {}
+
+kqTest::kqTest(kqOldTimer oldMethod, kqString name, kqString sourcePath, kqString tag)
+    : kqTest(nullptr, nullptr, nullptr, nullptr, oldMethod, name, sourcePath, tag) {}
+
+kqTest::kqTest(kqCallFunc funcCall, kqInitFunc funcInit, kqLoopTimer loopMethod,
+               kqStatTimer statMethod, kqOldTimer oldMethod, kqString name, kqString sourcePath,
+               kqString tag)
+    : deprecatedFlag(false), funcName(name), srcName(sourcePath.getFileName()), testInfo(tag),
+      result(kqResultNotRun), loopMethod(loopMethod), statMethod(statMethod), funcCall(funcCall),
+      funcInit(funcInit), oldMethod(oldMethod), firstPass(true), bad87Seen(false),
+      badSSXSeen(false), cacheIterator(nullptr), cacheRetry(false) {
+    date.stopTime = date.start();
+    kqTest::initSettings();
+}
+
+// parms drops only its entries: the parameters belong to the test units.
+kqTest::~kqTest() {
+    delete cacheIterator;
+}
+
+bool kqTest::tobeRun(const kqConditions& conditions) {
+    if (!conditions.tobeRun(this))
+        return false;
+    return m_hot != kHotOnly || isHotFunction(funcName);
+}
+
+int kqTest::compareFunc(const kqTest* other) const {
+    return funcName.compare(other->funcName);
+}
+
+bool kqTest::canStart() {
+    return true;
+}
+
+void kqTest::flushStart() {}
+
+bool kqTest::initData() {
+    return true;
+}
+
+void kqTest::flushData() {}
+
+double kqTest::getFlops() {
+    return -1.0;
+}
+
+double kqTest::getDivisor() {
+    return 1.0;
+}
+
+kqString kqTest::getUnit() {
+    return " ";
+}
+
+void kqTest::parmsFromIstrm() {
+    for (kqParameter* parm : parms)
+        parm->fromIStream(g_istrm);
+}
+
+void kqTest::constToOstrm() {}
+
+void kqTest::beginTest() {
+    initSettings();
+}
+
+void kqTest::endTest() {}
+
+bool kqTest::isFloatFunction() {
+    return getFlops() > 0;
+}
+
+bool kqTest::isHotLine() {
+    return isHotFunction(funcName);
+}
+
+void kqTest::initSettings() {
+    bad87Seen = false;
+    badSSXSeen = false;
+    cacheRetry = false;
+    deprecatedFlag = false;
+    m_currentResult = kqResultNotRun;
+    cacheIterator = nullptr;
+    firstPass = true;
+    parms.erase(parms.head, parms.sentinel);
+}
+
+int kqTest::printAllMemoryBlocks(kqString) {
+    return 0;
+}
+
+void kqTest::outputConst() {
+    g_trace.traceIn("constToOstrm");
+    constToOstrm();
+    g_trace.traceOut("constToOstrm");
+}
+
+// A fault in the probe comes back to its own guard; the caller's return point is in force
+// again once the probe ends.
+void kqTest::startAndStop() {
+    const OutLevelGuard quiet(OUT_ERR);
+    try {
+        VN_SIGNAL_GUARD();
+        beginTest();
+        canStart();
+        flushStart();
+        endTest();
+    } catch (const kqException& e) {
+        g_ostrm << MSG_FAIL << kqString(e.msg()) + " in startAndStop of " + funcName + " test\n"
+                << MSG_END;
+    }
+}
+
+// The run and its outputs are built on this record later. Until then a test measures nothing
+// and writes nothing: its run gives "was not run".
+int kqTest::run() {
+    return kqResultNotRun;
+}
+
+bool kqTest::canContinue() {
+    return false;
+}
+
+kqResult kqTest::runTiming() {
+    return kqResultNotRun;
+}
+
+kqString kqTest::getComment() {
+    return kqString();
+}
+
+kqString kqTest::formatClocks(double) {
+    return kqString();
+}
+
+kqString kqTest::regInfo() {
+    return kqString();
+}
+
+void kqTest::putTableResult_Deprecated(kqResult) {}
+void kqTest::funcToCstrm() {}
+void kqTest::parmsToOstrm() {}
+void kqTest::parmsToCstrm() {}
+void kqTest::parmsNameToCstrm() {}
+void kqTest::resultToCstrm(kqResult) {}
+void kqTest::putTableParms() {}
+void kqTest::putTableResult(kqResult) {}
+void kqTest::putTextParms() {}
+void kqTest::putTextParms(MessageLevel) {}
+void kqTest::loopData() {}
+void kqTest::outputResult(kqResult) {}
+void kqTest::outputRegInfo() {}
+void kqTest::putTextResult(kqResult) {}
 
 int kqTest::reserveAllVectors() {
     return countOwners([](kqObject& owner) { return owner.reserveCopy(); });

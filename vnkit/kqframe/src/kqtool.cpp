@@ -5,6 +5,7 @@
 #include "kqctrl87.h"
 #include "kqhost.h"
 #include "kqstream.h"
+#include "kqtest.h"
 
 #include <algorithm>
 #include <climits>

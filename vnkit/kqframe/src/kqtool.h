@@ -2,8 +2,8 @@
 // kqTool, the timing engine of one test: the timing method and its numbers, the callbacks the
 // test hands over, the timed runs between the control-status watch's start and stop inside the
 // measuring priority, and the outcome of the last measurement.
+#include "kqresult.h"
 #include "kqstring.h"
-#include "kqtest.h"
 
 #include <ctime>
 

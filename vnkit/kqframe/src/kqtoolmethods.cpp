@@ -2,6 +2,7 @@
 // clocks per call are stable enough. Each writes its course at the measurement-course level.
 #include "kqcputick_gcc.h"
 #include "kqstream.h"
+#include "kqtest.h"
 #include "kqtool.h"
 
 #include <algorithm>

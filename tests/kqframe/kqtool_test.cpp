@@ -7,6 +7,8 @@
 #include "fake_fpu.h"
 #include "fake_timing.h"
 #include "kqexcept.h"
+#include "kqtest.h"
+#include "zepcore.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -586,8 +588,9 @@ void runUnderReturnPoint(kqTool& tool) {
     tool.runTimFunc(4, &ticks, true);
 }
 
-// A fault inside the timer skips the run's ends; the recovery call puts back the priority and
-// ends the watch's span, while the trace still names the step that faulted.
+// A fault inside the timer skips the run's ends; the recovery call puts back the priority, ends
+// the watch's span and applies the measuring defaults again, while the trace still names the
+// step that faulted.
 TEST_F(TimedRun, AFaultInsideTheTimerIsRecoveredFrom) {
     if (!processorHasSse())
         GTEST_SKIP() << "no SSE";
@@ -613,12 +616,38 @@ TEST_F(TimedRun, AFaultInsideTheTimerIsRecoveredFrom) {
         kqTool::recoverAfterFault();
     }
     ASSERT_TRUE(caught);
-    EXPECT_THAT(opsAroundTimer(fpu), ElementsAre(4, 7, 0, 3, 2, 6));
+    EXPECT_THAT(opsAroundTimer(fpu), ElementsAre(4, 7, 0, 3, 2, 6, 4, 1, 5));
     if (asRoot) {
         EXPECT_EQ(during, -20);
         EXPECT_EQ(currentNice(), before);
     }
     setpriority(PRIO_PROCESS, 0, before);
+}
+
+// The kernel runs the signal handler with the processor's start-up control words (64-bit x87
+// precision, flush-to-zero off) and the jump out keeps them. The timer leaves those words
+// itself, so that the test does not depend on the kernel or an emulator doing so.
+TEST_F(TimedRun, RecoveryPutsTheMeasuringControlWordsBackOnTheProcessor) {
+    if (!processorHasSse())
+        GTEST_SKIP() << "no SSE";
+    kqTest::initCtrlStatus();
+    ScriptedTimer::onRun = [] {
+        zepFpuSsx4VN(zepFpuSetControl, 0x37F, 0xF3F);
+        zepFpuSsx4VN(zepSsxSetControl, 0x1F80, 0xFFBF);
+        std::raise(SIGFPE);
+    };
+    tool.funcLoop = ScriptedTimer::loop;
+    try {
+        runUnderReturnPoint(tool);
+    } catch (const kqException&) {
+        kqTool::recoverAfterFault();
+    }
+    const unsigned int control = zepFpuSsx4VN(zepFpuGetControl, 0, 0);
+    const unsigned int mxcsr = zepFpuSsx4VN(zepSsxGetControl, 0, 0);
+    kqTest::initCtrlStatus();
+    kqTest::clearCtrlStatus();
+    EXPECT_EQ(control & 0xF3F, 0x23Bu);
+    EXPECT_EQ(mxcsr & 0xFFBF, 0x9F80u);
 }
 
 TEST_F(TimedRun, AsRootTheTimerRunsAtTheMeasuringPriority) {

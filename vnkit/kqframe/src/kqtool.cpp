@@ -30,6 +30,11 @@ constexpr long long AUTO_MIN_CLOCKS = 10000;
 constexpr long long BEST_MAX_PER_START = 8;
 // Beyond it a shift would move every bit out of an int.
 constexpr int INT_BITS = 31;
+// The accuracy text has one decimal from a tenth of a percent on. The fraction is compared,
+// not its percentage: 0.001 times 100 is 0.1 in doubles, but just below 0.1 with the x87's
+// excess precision (which a caught fault leaves in force); and 0.001 is the smallest double
+// whose percentage is 0.1 in doubles, so the two comparisons agree on every double.
+constexpr double ONE_DECIMAL_FROM = 0.001;
 // The largest count the clock text writes in full.
 constexpr double CLOCK_TEXT_LIMIT = 2147483647.0;
 
@@ -170,7 +175,7 @@ void kqTool::setLoopFactor(int f) {
 
 kqString kqTool::getAccuracyStr(double a) {
     const double v = a * 100;
-    const char* format = v >= 0.1 ? "%.1f%c" : "%.2f%c";
+    const char* format = a >= ONE_DECIMAL_FROM ? "%.1f%c" : "%.2f%c";
     std::vector<char> text(std::snprintf(nullptr, 0, format, v, '%') + 1);
     std::snprintf(text.data(), text.size(), format, v, '%');
     return kqString(text.data());
@@ -358,9 +363,14 @@ void kqTool::ctrlStop() {
     g_ssx.stop();
 }
 
+// The kernel runs a signal handler with the processor's start-up control words (64-bit x87
+// precision, flush-to-zero off, every exception masked) and the jump out keeps them: the
+// measuring words are put back here, where the fault is caught, not at the next init.
 void kqTool::recoverAfterFault() {
     kqResetPriority();
     ctrlStop();
+    g_ctrl87.restoreDefaults();
+    g_ssx.restoreDefaults();
 }
 
 void kqTool::internalFail(const char* file, int line) {

@@ -107,8 +107,8 @@ public:
     // Start and end of the control-status watch around a timed run.
     static void ctrlStart();
     static void ctrlStop();
-    // After a fault inside a timed run, which skipped the run's ends: puts the priority back
-    // and ends the control-status span.
+    // After a fault inside a timed run, which skipped the run's ends: puts the priority back,
+    // ends the control-status span and applies the measuring control words again.
     static void recoverAfterFault();
 
     // The timing methods.
@@ -141,6 +141,7 @@ private:
     bool exitBest(kqResult r);
     kqResult continueLoopIterations(int n, int max);
     kqResult continueStatIterations();
+    void failWhenNothingMeasured();
     // The clocks the last run covered: the clocks per call times the calls, a whole count.
     long long coveredClocks() const;
     kqString loopLabel() const;

@@ -367,6 +367,7 @@ void kqTool::statisticTiming() {
              << "        maxClocks  = " << getClocksStr(statMaxClocks) << "\n";
     int count = statMinCalls;
     traced("runTimFuncStat", [this, &count] { runTimFuncStat(statMaxClocks, &count, &funcTicks); });
+    failWhenNothingMeasured();
     accuracy = 0;
     comment << "nCalls=" << count;
     Course() << "        numCalls   = " << count << "\n"
@@ -378,8 +379,16 @@ void kqTool::customLoopTiming() {
     Course() << "    Manual method: \n"
              << "        numLoops   = " << manualLoops << "\n";
     traced("runTimFunc", [this] { runTimFunc(manualLoops, &funcTicks, true); });
+    failWhenNothingMeasured();
     accuracy = 0;
     comment << "nLps=" << manualLoops;
     Course() << "        funcClocks = " << funcTicks << "\n"
              << "        result     = " << kqResultString(result) << "\n";
+}
+
+// A run that was made but measured no clocks leaves no figure to report, as in the repeated
+// runs; a run Set&Use could not make stays "was not run".
+void kqTool::failWhenNothingMeasured() {
+    if (result != NOT_RUN && funcTicks <= 0)
+        updateResult(ACCURACY_FAIL);
 }

@@ -26,6 +26,7 @@
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -622,6 +623,40 @@ TEST_F(TimedRun, AFaultInsideTheTimerIsRecoveredFrom) {
         EXPECT_EQ(currentNice(), before);
     }
     setpriority(PRIO_PROCESS, 0, before);
+}
+
+// The run's end is kept where the jump cannot skip it: recovery ends the run that was open, as
+// it was begun (a Set&Use run has no watch to end), and only once; the control words are
+// applied again each time.
+TEST_F(TimedRun, RecoveryEndsTheOpenRunAsItWasBegunAndOnlyOnce) {
+    if (!processorHasSse())
+        GTEST_SKIP() << "no SSE";
+    const struct {
+        const char* name;
+        bool setUse;
+        std::vector<unsigned int> ops;
+    } cases[] = {
+        {"watched run", false, {4, 7, 3, 2, 6, 4, 1, 5, 4, 1, 5}},
+        {"Set&Use run", true, {4, 1, 5, 4, 1, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimingSandbox fresh;
+        FakeFpu fpu;
+        kqTool run;
+        run.setUse = c.setUse;
+        run.funcLoop = ScriptedTimer::loop;
+        run.funcCall = [] { return std::raise(SIGFPE); };
+        ScriptedTimer::onRun = [] { std::raise(SIGFPE); };
+        try {
+            runUnderReturnPoint(run);
+        } catch (const kqException&) {
+            kqTool::recoverAfterFault();
+            kqTool::recoverAfterFault();
+        }
+        EXPECT_THAT(opsAroundTimer(fpu), ElementsAreArray(c.ops));
+        EXPECT_EQ(g_trace.getCurName().length, 0);
+    }
 }
 
 // The kernel runs the signal handler with the processor's start-up control words (64-bit x87

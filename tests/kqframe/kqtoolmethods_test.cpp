@@ -6,6 +6,7 @@
 #include "console.h"
 #include "fake_fpu.h"
 #include "fake_timing.h"
+#include "kqexcept.h"
 #include "zepcore.h"
 #include "zepe.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -797,6 +799,35 @@ TEST_F(CtrlStatusRecovery, AFailedAttemptSaysWhy) {
         const std::string out = timeWith(ScriptedTimer::loop, nullptr, nullptr);
         EXPECT_THAT(out, testing::EndsWith(c.tail));
     }
+}
+
+void timeUnderReturnPoint(kqTool& tool) {
+    VN_SIGNAL_GUARD();
+    tool.timing(ScriptedTimer::loop, nullptr, nullptr, nullptr);
+}
+
+// A fault in a repeated run jumps out of the method past every destructor: the method leaves
+// nothing on the heap (the sanitizer build checks), and recovery ends only the run's own step.
+TEST_F(Method, AFaultInARepeatedRunLeavesNothingBehind) {
+    FakeFpu fpu;
+    ScriptedTimer::figures = {1000, 1030};
+    ScriptedTimer::onRun = [] {
+        if (ScriptedTimer::runs() == 4)
+            std::raise(SIGFPE);
+    };
+    tool.setMethodBest(1, 8, 100);
+    bool caught = false;
+    captureStdout([&] {
+        try {
+            timeUnderReturnPoint(tool);
+        } catch (const kqException&) {
+            caught = true;
+            kqTool::recoverAfterFault();
+        }
+    });
+    EXPECT_TRUE(caught);
+    EXPECT_THAT(ScriptedTimer::counts, ElementsAre(1, 4, 4, 4));
+    EXPECT_STREQ(g_trace.getCurName().c_str(), "runTimFunc");
 }
 
 // The real tick counter and a real CRC: only that a usable figure comes out.

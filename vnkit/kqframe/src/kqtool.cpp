@@ -23,20 +23,20 @@ kqTool g_tool;
 
 namespace {
 
-constexpr int AUTO_START_LOOPS = 1;
-constexpr int AUTO_MAX_LOOPS = 2048;
-constexpr long long AUTO_MIN_CLOCKS = 10000;
+constexpr int kAutoStartLoops = 1;
+constexpr int kAutoMaxLoops = 2048;
+constexpr long long kAutoMinClocks = 10000;
 // The iterative method's largest loop count is at least this many times its first.
-constexpr long long BEST_MAX_PER_START = 8;
+constexpr long long kBestMaxPerStart = 8;
 // Beyond it a shift would move every bit out of an int.
-constexpr int INT_BITS = 31;
+constexpr int kIntBits = 31;
 // The accuracy text has one decimal from a tenth of a percent on. The fraction is compared,
 // not its percentage: 0.001 times 100 is 0.1 in doubles, but just below 0.1 with the x87's
 // excess precision (which a caught fault leaves in force); and 0.001 is the smallest double
 // whose percentage is 0.1 in doubles, so the two comparisons agree on every double.
-constexpr double ONE_DECIMAL_FROM = 0.001;
+constexpr double kOneDecimalFrom = 0.001;
 // The largest count the clock text writes in full.
-constexpr double CLOCK_TEXT_LIMIT = 2147483647.0;
+constexpr double kClockTextLimit = 2147483647.0;
 
 // The older timer form and its tool, kept for the adapter below.
 kqOldTimer keptOldTimer = nullptr;
@@ -61,7 +61,7 @@ long long wholeClocks(double clocks) {
     return static_cast<long long>(clocks);
 }
 
-constexpr const char* RUN_STEP = "zepFunctionCalls";
+constexpr const char* kRunStep = "zepFunctionCalls";
 
 // What the timed run in progress began, for its end to undo. A fault inside the timer jumps to
 // the test's return point past the run's end, and the jump skips destructors, so a scope guard
@@ -77,7 +77,7 @@ OpenRun openRun;
 // priority; the priority innermost, so that only the timer runs at it.
 void beginTimedRun(bool watched) {
     openRun = {true, watched};
-    g_trace.traceIn(RUN_STEP);
+    g_trace.traceIn(kRunStep);
     if (!watched)
         return;
     kqTool::ctrlStart();
@@ -93,14 +93,14 @@ void endTimedRun() {
         kqResetPriority();
         kqTool::ctrlStop();
     }
-    g_trace.traceOut(RUN_STEP);
+    g_trace.traceOut(kRunStep);
 }
 
 } // namespace
 
 kqTool::kqTool()
-    : result(NOT_RUN), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(METHOD_AUTO),
-      manualLoops(10), bestStartLoops(AUTO_START_LOOPS), bestMaxLoops(AUTO_MAX_LOOPS),
+    : result(kNotRun), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(METHOD_AUTO),
+      manualLoops(10), bestStartLoops(kAutoStartLoops), bestMaxLoops(kAutoMaxLoops),
       countCalls(false), setUse(false), bestMinClocks(100), statMinCalls(12), statMaxClocks(10000),
       callInitFunc(false), checkCtrl(false), clocks(0), accuracy(1.0), autoStartLoops(0),
       autoMaxLoops(0), measureTime(std::time(nullptr)), createTime(measureTime), funcLoop(nullptr),
@@ -109,7 +109,7 @@ kqTool::kqTool()
 }
 
 void kqTool::reset() {
-    result = NOT_RUN;
+    result = kNotRun;
     accuracy = 1.0;
     funcTicks = 0;
     resultText = "";
@@ -147,7 +147,7 @@ void kqTool::setMethodStat(int calls, long long clocks) {
 void kqTool::setMethodBest(int start, int max, long long minClocks) {
     method = METHOD_BEST;
     bestStartLoops = start <= 0 ? 1 : start;
-    bestMaxLoops = std::max(max, scaled(start, BEST_MAX_PER_START));
+    bestMaxLoops = std::max(max, scaled(start, kBestMaxPerStart));
     bestMinClocks = minClocks;
 }
 
@@ -180,9 +180,9 @@ bool kqTool::getMethodBest(int& start, int& max, long long& minClocks) const {
 }
 
 void kqTool::getAutoParameters(int& start, int& max, long long& minClocks) {
-    start = AUTO_START_LOOPS;
-    max = AUTO_MAX_LOOPS;
-    minClocks = AUTO_MIN_CLOCKS;
+    start = kAutoStartLoops;
+    max = kAutoMaxLoops;
+    minClocks = kAutoMinClocks;
 }
 
 void kqTool::setFuncTicks(double ticks) {
@@ -195,16 +195,16 @@ void kqTool::setLoopFactor(int f) {
         autoMaxLoops = 0;
         return;
     }
-    autoStartLoops = AUTO_START_LOOPS;
+    autoStartLoops = kAutoStartLoops;
     if (f > 0)
-        autoMaxLoops = f >= INT_BITS ? 0 : AUTO_MAX_LOOPS >> f;
+        autoMaxLoops = f >= kIntBits ? 0 : kAutoMaxLoops >> f;
     else
-        autoMaxLoops = f <= -INT_BITS ? INT_MAX : scaled(AUTO_MAX_LOOPS, 1LL << -f);
+        autoMaxLoops = f <= -kIntBits ? INT_MAX : scaled(kAutoMaxLoops, 1LL << -f);
 }
 
 kqString kqTool::getAccuracyStr(double a) {
     const double v = a * 100;
-    const char* format = a >= ONE_DECIMAL_FROM ? "%.1f%c" : "%.2f%c";
+    const char* format = a >= kOneDecimalFrom ? "%.1f%c" : "%.2f%c";
     std::vector<char> text(std::snprintf(nullptr, 0, format, v, '%') + 1);
     std::snprintf(text.data(), text.size(), format, v, '%');
     return kqString(text.data());
@@ -213,7 +213,7 @@ kqString kqTool::getAccuracyStr(double a) {
 kqString getClocksStr(long long c) {
     double d = static_cast<double>(c);
     kqString zeros;
-    while (d > CLOCK_TEXT_LIMIT || d < -CLOCK_TEXT_LIMIT - 1) {
+    while (d > kClockTextLimit || d < -kClockTextLimit - 1) {
         d /= 10;
         zeros << '0';
     }
@@ -245,7 +245,7 @@ void kqTool::Outcome::takeStatus(const Run& run) {
     if (run.made())
         raise(run.status);
     else
-        result = NOT_RUN;
+        result = kNotRun;
 }
 
 void kqTool::Outcome::takeStatistic(const Run& run, int& count, double& ticks) {
@@ -269,12 +269,12 @@ long long kqTool::Outcome::coveredClocks() const {
 }
 
 kqTool::Outcome kqTool::outcome() const {
-    return {result, TEXT_KEPT, funcTicks, numLoops, clocks, accuracy};
+    return {result, kTextKept, funcTicks, numLoops, clocks, accuracy};
 }
 
 void kqTool::write(const Outcome& o) {
     result = o.result;
-    if (o.textOf != TEXT_KEPT)
+    if (o.textOf != kTextKept)
         resultText = kqResultString(o.textOf);
     funcTicks = o.funcTicks;
     numLoops = o.numLoops;
@@ -301,7 +301,7 @@ void kqTool::runTimFuncStat(long long budget, int* count, double* ticks) {
 // statistic timer reports the calls it made, which the second try asks for.
 kqTool::Run kqTool::timedRun(int n, long long budget, bool loopOnly, kqResult resultSoFar) {
     Run run = tryRun(n, budget, loopOnly);
-    if (!run.made() || run.clocks > 0 || std::max(resultSoFar, run.status) > LAST_USABLE)
+    if (!run.made() || run.clocks > 0 || std::max(resultSoFar, run.status) > kLastUsable)
         return run;
     const kqResult firstStatus = run.status;
     run = tryRun(run.calls, budget, loopOnly);
@@ -329,7 +329,7 @@ void kqTool::initBeforeRun() const {
 
 // The test's statistic timer unless the run times a loop, else its loop timer, else the own loop.
 kqTool::Run kqTool::timerRun(int n, long long budget, bool loopOnly) {
-    Run run{0, n, FAIL, Producer::timer};
+    Run run{0, n, kFail, Producer::timer};
     if (!loopOnly && funcStat != nullptr) {
         run.clocks = budget; // the statistic timer takes its budget where it writes its clocks
         run.status = funcStat(&run.calls, &run.clocks, numIntLoops);
@@ -349,7 +349,7 @@ kqTool::Run kqTool::timerRun(int n, long long budget, bool loopOnly) {
 kqTool::Run kqTool::statisticRun(int count, long long budget) {
     if (setUse)
         return setUseRun(count, budget, false);
-    Run run{budget, count, NOT_RUN, Producer::ownLoop};
+    Run run{budget, count, kNotRun, Producer::ownLoop};
     beginTimedRun(true);
     if (funcStat != nullptr) {
         run.producer = Producer::timer;
@@ -364,7 +364,7 @@ kqTool::Run kqTool::statisticRun(int count, long long budget) {
 kqTool::Run kqTool::setUseRun(int n, long long budget, bool loopOnly) {
     if (funcCall == nullptr)
         return Run{};
-    Run run{budget, n, NOT_RUN, Producer::ownLoop};
+    Run run{budget, n, kNotRun, Producer::ownLoop};
     beginTimedRun(false);
     run.status =
         loopOnly ? timCall_Loop(n, &run.clocks, true) : timCall_Stat(&run.calls, &run.clocks, true);
@@ -389,7 +389,7 @@ void kqTool::warmUp() const {
 // One span around every call; the data initialisation and vector resets lie inside it.
 kqResult kqTool::timCall_Loop(int n, long long* ticks, bool resetVectors) {
     if (!ownLoopReady(__LINE__))
-        return FAIL;
+        return kFail;
     warmUp();
     bool failed = false;
     const Zep64u t0 = zep_StartCpuClocks();
@@ -405,13 +405,13 @@ kqResult kqTool::timCall_Loop(int n, long long* ticks, bool resetVectors) {
     }
     const Zep64u t1 = zep_StopCpuClocks();
     *ticks = static_cast<long long>(t1 - t0) * kqCpuTicker::getClockFactor();
-    return failed ? LIB_FAIL : SUCCESS;
+    return failed ? kLibFail : kSuccess;
 }
 
 // One span per pass around a single call; a second call outside the span gives the status.
 kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     if (!ownLoopReady(__LINE__))
-        return FAIL;
+        return kFail;
     warmUp();
     const long long factor = kqCpuTicker::getClockFactor();
     int passes = 0;
@@ -434,7 +434,7 @@ kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     }
     *count = passes;
     *ticks = sum * factor;
-    return failed ? LIB_FAIL : SUCCESS;
+    return failed ? kLibFail : kSuccess;
 }
 
 void kqTool::updateResult(kqResult r) {

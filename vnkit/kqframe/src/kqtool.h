@@ -139,14 +139,14 @@ public:
 
 private:
     // The result codes the engine decides on itself.
-    static constexpr kqResult NOT_RUN = 0;
-    static constexpr kqResult SUCCESS = 1;
-    static constexpr kqResult WRONG_ACCURACY = 2;
-    static constexpr kqResult CTRL_MODIFIED = 3;
-    static constexpr kqResult LAST_USABLE = 6;
-    static constexpr kqResult ACCURACY_FAIL = 7;
-    static constexpr kqResult LIB_FAIL = 9;
-    static constexpr kqResult FAIL = 11;
+    static constexpr kqResult kNotRun = 0;
+    static constexpr kqResult kSuccess = 1;
+    static constexpr kqResult kWrongAccuracy = 2;
+    static constexpr kqResult kCtrlModified = 3;
+    static constexpr kqResult kLastUsable = 6;
+    static constexpr kqResult kAccuracyFail = 7;
+    static constexpr kqResult kLibFail = 9;
+    static constexpr kqResult kFail = 11;
 
     // Who wrote a timed run's clocks, which tells how to read them.
     enum class Producer {
@@ -160,7 +160,7 @@ private:
     struct Run {
         long long clocks = 0; // as the producer wrote them
         int calls = 0;        // calls made
-        kqResult status = NOT_RUN;
+        kqResult status = kNotRun;
         Producer producer = Producer::notMade;
 
         bool made() const { return producer != Producer::notMade; }
@@ -171,7 +171,7 @@ private:
     };
 
     // No result was raised: resultText stays as it was.
-    static constexpr kqResult TEXT_KEPT = -1;
+    static constexpr kqResult kTextKept = -1;
 
     // The outcome fields as a method works on them: taken when it begins and written back by
     // its last step, so that no run writes the tool's fields. Nothing in it lives on the heap:

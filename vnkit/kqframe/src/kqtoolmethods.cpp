@@ -12,26 +12,26 @@
 
 namespace {
 
-constexpr int PRIOR_ATTEMPTS = 2;
+constexpr int kPriorAttempts = 2;
 // A first run that timed nothing is tried again with ten times the calls.
-constexpr int NOTHING_TIMED_FACTOR = 10;
+constexpr int kNothingTimedFactor = 10;
 // Each iteration round starts from four times the calls the last one ended with.
-constexpr int ROUND_FACTOR = 4;
+constexpr int kRoundFactor = 4;
 // At or below this accuracy an iteration needs no repeated runs.
-constexpr double NO_REPEAT_ACCURACY = 0.01;
-constexpr int REPEATS = 3;
-constexpr int RECOVERY_REPEATS = 6;
+constexpr double kNoRepeatAccuracy = 0.01;
+constexpr int kRepeats = 3;
+constexpr int kRecoveryRepeats = 6;
 // The most runs one repetition makes. Their samples live in its frame, not on the heap, as a
 // fault's jump out of a run skips destructors.
-constexpr int MAX_REPEATS = RECOVERY_REPEATS;
+constexpr int kMaxRepeats = kRecoveryRepeats;
 // A recovery succeeds within this many times the accuracy target.
-constexpr double RECOVERY_TOLERANCE = 2;
+constexpr double kRecoveryTolerance = 2;
 // The statistic run of the auto method: its budget in clocks per millisecond and MHz (a
 // tenth of the true figure, so -c counts tenths of a millisecond), and its batches.
-constexpr long long BUDGET_PER_MS_MHZ = 100;
-constexpr int BATCH_CALLS = 100;
+constexpr long long kBudgetPerMsMhz = 100;
+constexpr int kBatchCalls = 100;
 // Calls of at most this many tick-counter resolutions are timed in batches.
-constexpr double BATCH_RESOLUTIONS = 50;
+constexpr double kBatchResolutions = 50;
 
 // One message of the measurement course, built only when the console shows the course.
 class Course {
@@ -100,7 +100,7 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
         g_ostrm << MSG_FAIL << " Internal test problem: The test cannot execute standard timing.\n"
                 << " No one of funcLoop, funcStat or funcCall is registered in the test.\n"
                 << MSG_END_FLUSH;
-        return FAIL;
+        return kFail;
     }
     funcLoop = loop;
     funcStat = stat;
@@ -122,7 +122,7 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
     }
     if (!runMethod()) {
         internalFail(__FILE__, __LINE__);
-        result = FAIL;
+        result = kFail;
     }
     return result;
 }
@@ -183,25 +183,25 @@ bool kqTool::exitBest(Outcome& o, kqResult r) {
 }
 
 bool kqTool::priorPhase(Outcome& o, int& start, int& max, long long minClocks) {
-    for (int attempt = 1; attempt <= PRIOR_ATTEMPTS; ++attempt) {
+    for (int attempt = 1; attempt <= kPriorAttempts; ++attempt) {
         Course() << "    Prior Measurement: \n"
                  << "        " << loopLabel() << "   = " << start << "\n";
         const kqResult r = startIterations(o, start, minClocks);
         Course() << "        numClocks  = " << o.clocks << "\n"
                  << "        funcClocks = " << o.funcTicks << "\n"
                  << "        result     = " << kqResultString(r) << "\n";
-        if (r == ACCURACY_FAIL) {
-            if (attempt == PRIOR_ATTEMPTS)
-                return exitBest(o, ACCURACY_FAIL);
-            start = scaled(start, NOTHING_TIMED_FACTOR);
-            max = scaled(max, NOTHING_TIMED_FACTOR);
-        } else if (r == WRONG_ACCURACY) {
+        if (r == kAccuracyFail) {
+            if (attempt == kPriorAttempts)
+                return exitBest(o, kAccuracyFail);
+            start = scaled(start, kNothingTimedFactor);
+            max = scaled(max, kNothingTimedFactor);
+        } else if (r == kWrongAccuracy) {
             if (attempt == 1) {
                 const long long f = priorFactor(minClocks, o.coveredClocks());
                 start = scaled(start, f);
                 max = scaled(max, f);
             }
-        } else if (r > ACCURACY_FAIL) {
+        } else if (r > kAccuracyFail) {
             return exitBest(o, r);
         } else {
             break;
@@ -211,7 +211,7 @@ bool kqTool::priorPhase(Outcome& o, int& start, int& max, long long minClocks) {
 }
 
 bool kqTool::iterationPhase(Outcome& o, int max) {
-    int n = scaled(o.numLoops, ROUND_FACTOR);
+    int n = scaled(o.numLoops, kRoundFactor);
     while (o.numLoops < max) {
         Course() << "    Iteration Measurement: \n"
                  << "        startLoops = " << n << "\n"
@@ -222,43 +222,43 @@ bool kqTool::iterationPhase(Outcome& o, int max) {
                  << "        accuracy   = " << getAccuracyStr(o.accuracy) << "\n"
                  << "        funcClocks = " << o.funcTicks << "\n"
                  << "        result     = " << kqResultString(r) << "\n";
-        if (r == ACCURACY_FAIL)
-            return exitBest(o, ACCURACY_FAIL);
-        if (r == CTRL_MODIFIED)
+        if (r == kAccuracyFail)
+            return exitBest(o, kAccuracyFail);
+        if (r == kCtrlModified)
             return avoidBadCtrlStatus(o);
-        if (o.accuracy <= NO_REPEAT_ACCURACY)
+        if (o.accuracy <= kNoRepeatAccuracy)
             break;
         Course() << "    Simple Measurements: \n";
-        const kqResult repeated = repeatTiming(o, o.numLoops, REPEATS);
-        if (repeated == ACCURACY_FAIL)
-            return exitBest(o, ACCURACY_FAIL);
-        if (repeated != WRONG_ACCURACY)
+        const kqResult repeated = repeatTiming(o, o.numLoops, kRepeats);
+        if (repeated == kAccuracyFail)
+            return exitBest(o, kAccuracyFail);
+        if (repeated != kWrongAccuracy)
             break;
-        n = scaled(o.numLoops, ROUND_FACTOR);
+        n = scaled(o.numLoops, kRoundFactor);
     }
     return true;
 }
 
 // Repeats the runs with the halved loop count that the doubling runs left; the result stays.
 bool kqTool::avoidBadCtrlStatus(Outcome& o) {
-    const double threshold = RECOVERY_TOLERANCE * accuracyTarget;
+    const double threshold = kRecoveryTolerance * accuracyTarget;
     ctrlStatusBad(true); // shows the flags that ended the doubling runs
     g_ostrm << MSG_NOTE << "-- Attempting to avoid bad control status\n" << MSG_END;
     Course() << "    Reduce loops to avoid bad ctrl status.\n"
              << "    Simple Measurements: \n";
     kqTest::clearCtrlStatus();
-    const kqResult r = repeatTiming(o, o.numLoops, RECOVERY_REPEATS);
-    if (r == CTRL_MODIFIED || r == ACCURACY_FAIL || o.accuracy > threshold) {
+    const kqResult r = repeatTiming(o, o.numLoops, kRecoveryRepeats);
+    if (r == kCtrlModified || r == kAccuracyFail || o.accuracy > threshold) {
         Course() << "    Cannot avoid bad ctrl status\n";
         g_ostrm << MSG_NOTE << "-- Attempt fails: " << MSG_END;
         g_ostrm << MSG_NOTE
-                << (r == CTRL_MODIFIED ? "Bad control status repeats.\n"
+                << (r == kCtrlModified ? "Bad control status repeats.\n"
                                        : "Accuracy is unsatisfactory.\n")
                 << MSG_END;
     } else {
         g_ostrm << MSG_NOTE << "-- Attempt is successful\n" << MSG_END;
     }
-    return r == ACCURACY_FAIL ? exitBest(o, ACCURACY_FAIL) : true;
+    return r == kAccuracyFail ? exitBest(o, kAccuracyFail) : true;
 }
 
 void kqTool::finishBest() {
@@ -266,8 +266,8 @@ void kqTool::finishBest() {
     if (accuracy > accuracyTarget) {
         const kqString accuracyText = getAccuracyStr(accuracy);
         comment << " acc=" << accuracyText;
-        if (result < WRONG_ACCURACY) {
-            result = WRONG_ACCURACY;
+        if (result < kWrongAccuracy) {
+            result = kWrongAccuracy;
             resultText << "actual accuracy = " << accuracyText;
         }
     }
@@ -304,11 +304,11 @@ kqTool::Run kqTool::runInto(Outcome& o, int n, long long budget, bool loopOnly) 
 kqResult kqTool::startIterations(Outcome& o, int n, long long minClocks) {
     o.numLoops = n;
     runInto(o, n, 0, true);
-    if (o.result > LAST_USABLE)
+    if (o.result > kLastUsable)
         return o.result;
     if (o.funcTicks <= 0)
-        return ACCURACY_FAIL;
-    return o.coveredClocks() < minClocks ? WRONG_ACCURACY : SUCCESS;
+        return kAccuracyFail;
+    return o.coveredClocks() < minClocks ? kWrongAccuracy : kSuccess;
 }
 
 kqResult kqTool::continueIterations(Outcome& o, int n, int max) {
@@ -322,38 +322,38 @@ kqResult kqTool::continueLoopIterations(Outcome& o, int n, int max) {
     for (;;) {
         runInto(o, o.numLoops, 0, false);
         if (o.funcTicks <= 0)
-            return ACCURACY_FAIL;
+            return kAccuracyFail;
         o.accuracy = relativeSpread(o.funcTicks, prev);
         if (ctrlStatusBad(false)) {
             o.funcTicks = prev;
             o.numLoops >>= 1;
-            return CTRL_MODIFIED;
+            return kCtrlModified;
         }
         if (o.accuracy <= accuracyTarget)
-            return SUCCESS;
+            return kSuccess;
         prev = o.funcTicks;
         if (2LL * o.numLoops > max)
-            return WRONG_ACCURACY;
+            return kWrongAccuracy;
         o.numLoops *= 2;
     }
 }
 
 // One statistic run within a budget; the statistic timer settles the figure itself.
 kqResult kqTool::continueStatIterations(Outcome& o) {
-    const long long budget = m_numMilliseconds * BUDGET_PER_MS_MHZ * kqCpuTicker::getFreq();
-    const bool shortCall = o.funcTicks > 0 && o.funcTicks <= BATCH_RESOLUTIONS * tResolution;
-    numIntLoops = shortCall ? BATCH_CALLS : 1;
+    const long long budget = m_numMilliseconds * kBudgetPerMsMhz * kqCpuTicker::getFreq();
+    const bool shortCall = o.funcTicks > 0 && o.funcTicks <= kBatchResolutions * tResolution;
+    numIntLoops = shortCall ? kBatchCalls : 1;
     o.numLoops = m_minNumLoops;
     runInto(o, m_minNumLoops, budget, false);
     if (o.funcTicks <= 0)
-        return ACCURACY_FAIL;
+        return kAccuracyFail;
     o.accuracy = 0;
-    return ctrlStatusBad(false) ? CTRL_MODIFIED : SUCCESS;
+    return ctrlStatusBad(false) ? kCtrlModified : kSuccess;
 }
 
 kqResult kqTool::repeatTiming(Outcome& o, int n, int k) {
-    std::array<double, MAX_REPEATS> samples{};
-    const int count = std::clamp(k, 1, MAX_REPEATS);
+    std::array<double, kMaxRepeats> samples{};
+    const int count = std::clamp(k, 1, kMaxRepeats);
     int first = 0;
     if (n == o.numLoops) {
         samples[0] = o.funcTicks;
@@ -369,13 +369,13 @@ kqResult kqTool::repeatTiming(Outcome& o, int n, int k) {
     }
     o.funcTicks = *std::min_element(samples.begin(), samples.begin() + count);
     // A run that measured nothing leaves no figure to report.
-    kqResult r = ACCURACY_FAIL;
+    kqResult r = kAccuracyFail;
     if (o.funcTicks > 0) {
         o.accuracy = largestDeviation(samples.data(), samples.data() + count);
-        r = o.accuracy > accuracyTarget ? WRONG_ACCURACY : SUCCESS;
+        r = o.accuracy > accuracyTarget ? kWrongAccuracy : kSuccess;
     }
-    if (ctrlStatusBad(true) && r != ACCURACY_FAIL)
-        r = CTRL_MODIFIED;
+    if (ctrlStatusBad(true) && r != kAccuracyFail)
+        r = kCtrlModified;
     Course() << "        accuracy   = " << getAccuracyStr(o.accuracy) << "\n"
              << "        bestClocks = " << o.funcTicks << "\n"
              << "        result     = " << kqResultString(r) << "\n";
@@ -415,8 +415,8 @@ void kqTool::customLoopTiming() {
 // A run that was made but measured no clocks leaves no figure to report, as in the repeated
 // runs; a run Set&Use could not make stays "was not run".
 void kqTool::failWhenNothingMeasured(Outcome& o) {
-    if (o.result != NOT_RUN && o.funcTicks <= 0)
-        o.raise(ACCURACY_FAIL);
+    if (o.result != kNotRun && o.funcTicks <= 0)
+        o.raise(kAccuracyFail);
 }
 
 bool kqTool::ctrlStatusBad(bool show) const {

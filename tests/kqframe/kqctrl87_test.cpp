@@ -158,6 +158,8 @@ TEST(ControlStatusWatch, BuildingAndEachStepIssueTheirRegisterCalls) {
         {"SSE start", [&] { sse.start(); }, {SSX_SPAN}},
         {"SSE stop", [&] { sse.stop(); }, {{6, 0, 0}}},
         {"SSE clear", [&] { sse.clear(); }, {SSX_SPAN, {5, 0, 0x3F}}},
+        {"x87 restoreDefaults", [&] { x87.restoreDefaults(); }, {X87_CLEAR, X87_DEFAULTS}},
+        {"SSE restoreDefaults", [&] { sse.restoreDefaults(); }, {SSX_DEFAULTS}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -188,6 +190,14 @@ TEST(ControlStatusWatch, AFlagOfAnEarlierRunKeepsTheSetBadUntilCleared) {
     EXPECT_EQ(fpu.mxcsr & 0x3F, 0u);
     x87.stop();
     sse.stop();
+    // As after a caught fault, whose handler left the start-up words: the registers get the
+    // defaults back, the collected words stay.
+    fpu.cw = 0x37F;
+    fpu.mxcsr = 0x1F80;
+    x87.restoreDefaults();
+    sse.restoreDefaults();
+    EXPECT_EQ(fpu.cw & 0xF3F, 0x23Bu);
+    EXPECT_EQ(fpu.mxcsr, 0x9F80u);
 
     EXPECT_TRUE(x87.badStatus());
     EXPECT_TRUE(sse.badStatus());

@@ -7,6 +7,8 @@
 #include "fake_fpu.h"
 #include "fake_timing.h"
 #include "kqexcept.h"
+#include "kqtest.h"
+#include "zepcore.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -586,8 +589,9 @@ void runUnderReturnPoint(kqTool& tool) {
     tool.runTimFunc(4, &ticks, true);
 }
 
-// A fault inside the timer skips the run's ends; the recovery call puts back the priority and
-// ends the watch's span, while the trace still names the step that faulted.
+// A fault inside the timer skips the run's ends; the recovery call puts back the priority, ends
+// the watch's span and applies the measuring defaults again, while the trace still names the
+// step that faulted.
 TEST_F(TimedRun, AFaultInsideTheTimerIsRecoveredFrom) {
     if (!processorHasSse())
         GTEST_SKIP() << "no SSE";
@@ -613,12 +617,72 @@ TEST_F(TimedRun, AFaultInsideTheTimerIsRecoveredFrom) {
         kqTool::recoverAfterFault();
     }
     ASSERT_TRUE(caught);
-    EXPECT_THAT(opsAroundTimer(fpu), ElementsAre(4, 7, 0, 3, 2, 6));
+    EXPECT_THAT(opsAroundTimer(fpu), ElementsAre(4, 7, 0, 3, 2, 6, 4, 1, 5));
     if (asRoot) {
         EXPECT_EQ(during, -20);
         EXPECT_EQ(currentNice(), before);
     }
     setpriority(PRIO_PROCESS, 0, before);
+}
+
+// The run's end is kept where the jump cannot skip it: recovery ends the run that was open, as
+// it was begun (a Set&Use run has no watch to end), and only once; the control words are
+// applied again each time.
+TEST_F(TimedRun, RecoveryEndsTheOpenRunAsItWasBegunAndOnlyOnce) {
+    if (!processorHasSse())
+        GTEST_SKIP() << "no SSE";
+    const struct {
+        const char* name;
+        bool setUse;
+        std::vector<unsigned int> ops;
+    } cases[] = {
+        {"watched run", false, {4, 7, 3, 2, 6, 4, 1, 5, 4, 1, 5}},
+        {"Set&Use run", true, {4, 1, 5, 4, 1, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimingSandbox fresh;
+        FakeFpu fpu;
+        kqTool run;
+        run.setUse = c.setUse;
+        run.funcLoop = ScriptedTimer::loop;
+        run.funcCall = [] { return std::raise(SIGFPE); };
+        ScriptedTimer::onRun = [] { std::raise(SIGFPE); };
+        try {
+            runUnderReturnPoint(run);
+        } catch (const kqException&) {
+            kqTool::recoverAfterFault();
+            kqTool::recoverAfterFault();
+        }
+        EXPECT_THAT(opsAroundTimer(fpu), ElementsAreArray(c.ops));
+        EXPECT_EQ(g_trace.getCurName().length, 0);
+    }
+}
+
+// The kernel runs the signal handler with the processor's start-up control words (64-bit x87
+// precision, flush-to-zero off) and the jump out keeps them. The timer leaves those words
+// itself, so that the test does not depend on the kernel or an emulator doing so.
+TEST_F(TimedRun, RecoveryPutsTheMeasuringControlWordsBackOnTheProcessor) {
+    if (!processorHasSse())
+        GTEST_SKIP() << "no SSE";
+    kqTest::initCtrlStatus();
+    ScriptedTimer::onRun = [] {
+        zepFpuSsx4VN(zepFpuSetControl, 0x37F, 0xF3F);
+        zepFpuSsx4VN(zepSsxSetControl, 0x1F80, 0xFFBF);
+        std::raise(SIGFPE);
+    };
+    tool.funcLoop = ScriptedTimer::loop;
+    try {
+        runUnderReturnPoint(tool);
+    } catch (const kqException&) {
+        kqTool::recoverAfterFault();
+    }
+    const unsigned int control = zepFpuSsx4VN(zepFpuGetControl, 0, 0);
+    const unsigned int mxcsr = zepFpuSsx4VN(zepSsxGetControl, 0, 0);
+    kqTest::initCtrlStatus();
+    kqTest::clearCtrlStatus();
+    EXPECT_EQ(control & 0xF3F, 0x23Bu);
+    EXPECT_EQ(mxcsr & 0xFFBF, 0x9F80u);
 }
 
 TEST_F(TimedRun, AsRootTheTimerRunsAtTheMeasuringPriority) {

@@ -6,6 +6,7 @@
 #include "console.h"
 #include "fake_fpu.h"
 #include "fake_timing.h"
+#include "kqexcept.h"
 #include "kqtest.h"
 #include "zepcore.h"
 #include "zepe.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,27 @@ TEST(AccuracyText, OneDecimalFromATenthOfAPercentOnTwoBelow) {
     };
     for (const auto& c : cases)
         EXPECT_STREQ(kqTool::getAccuracyStr(c.a).c_str(), c.text) << c.a;
+}
+
+// A caught fault leaves the x87 at 64-bit precision, where 0.001 times 100 falls just below
+// 0.1; the i386 build computes on the x87, so the boundary must hold there too.
+TEST(AccuracyText, TheBoundaryHoldsAtEveryX87Precision) {
+    const unsigned int saved = zepFpuSsx4VN(zepFpuGetControl, 0, 0);
+    const struct {
+        unsigned int precision;
+        const char* name;
+    } precisions[] = {{0x200, "53 bits"}, {0x300, "64 bits"}};
+    const struct {
+        double a;
+        const char* text;
+    } cases[] = {{0.001, "0.1%"}, {0.00099, "0.10%"}, {0.0010000000000000002, "0.1%"}};
+    for (const auto& p : precisions)
+        for (const auto& c : cases) {
+            zepFpuSsx4VN(zepFpuSetControl, p.precision, 0x300);
+            const kqString text = kqTool::getAccuracyStr(c.a);
+            zepFpuSsx4VN(zepFpuSetControl, saved, 0xF3F);
+            EXPECT_STREQ(text.c_str(), c.text) << p.name << ", " << c.a;
+        }
 }
 
 TEST(ClockText, CountsBeyondTheIntRangeEndInZeros) {
@@ -575,6 +598,47 @@ TEST_F(Method, ManualCourseAndOutcome) {
     EXPECT_STREQ(tool.comment.c_str(), "nLps=10");
 }
 
+// A statistic or manual run that measured no clocks fails, as the repeated runs do; one that
+// Set&Use could not make stays not run.
+TEST_F(Method, StatisticAndManualRunsThatMeasureNothingFail) {
+    const struct {
+        const char* name;
+        void (*choose)(kqTool&);
+        kqLoopTimer loop;
+        kqStatTimer stat;
+        kqCallFunc call;
+        bool setUse;
+        kqResult result;
+    } cases[] = {
+        {"statistic timer writing 0", [](kqTool& t) { t.setMethodStat(12, 10000); }, nullptr,
+         ScriptedTimer::stat, nullptr, false, 7},
+        {"own statistic loop with no calls and no budget", [](kqTool& t) { t.setMethodStat(0, 0); },
+         nullptr, nullptr, FakeFunction::call, false, 7},
+        {"loop timer writing 0", [](kqTool& t) { t.setMethodLoop(10); }, ScriptedTimer::loop,
+         nullptr, nullptr, false, 7},
+        {"own loop of calls that take no clocks", [](kqTool& t) { t.setMethodLoop(10); }, nullptr,
+         nullptr, FakeFunction::call, false, 7},
+        {"statistic under Set&Use without a one-call function",
+         [](kqTool& t) { t.setMethodStat(12, 10000); }, nullptr, ScriptedTimer::stat, nullptr, true,
+         0},
+        {"manual under Set&Use without a one-call function", [](kqTool& t) { t.setMethodLoop(10); },
+         ScriptedTimer::loop, nullptr, nullptr, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimingSandbox fresh;
+        ScriptedTimer::figures = {0};
+        kqTool run;
+        c.choose(run);
+        run.setUse = c.setUse;
+        const std::string out = captureStdout([&] { run.timing(c.loop, c.stat, c.call, nullptr); });
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(run.funcTicks, 0);
+        EXPECT_THAT(out,
+                    HasSubstr(std::string("        result     = ") + kqResultString(c.result)));
+    }
+}
+
 // The course shows the clocks as the timer wrote them: the own loop's totals.
 TEST_F(Method, CourseOfTheOwnLoopsShowsTotalsAndClocksPerCall) {
     FakeFunction::cost = 300;
@@ -736,6 +800,35 @@ TEST_F(CtrlStatusRecovery, AFailedAttemptSaysWhy) {
         const std::string out = timeWith(ScriptedTimer::loop, nullptr, nullptr);
         EXPECT_THAT(out, testing::EndsWith(c.tail));
     }
+}
+
+void timeUnderReturnPoint(kqTool& tool) {
+    VN_SIGNAL_GUARD();
+    tool.timing(ScriptedTimer::loop, nullptr, nullptr, nullptr);
+}
+
+// A fault in a repeated run jumps out of the method past every destructor: the method leaves
+// nothing on the heap (the sanitizer build checks), and recovery ends only the run's own step.
+TEST_F(Method, AFaultInARepeatedRunLeavesNothingBehind) {
+    FakeFpu fpu;
+    ScriptedTimer::figures = {1000, 1030};
+    ScriptedTimer::onRun = [] {
+        if (ScriptedTimer::runs() == 4)
+            std::raise(SIGFPE);
+    };
+    tool.setMethodBest(1, 8, 100);
+    bool caught = false;
+    captureStdout([&] {
+        try {
+            timeUnderReturnPoint(tool);
+        } catch (const kqException&) {
+            caught = true;
+            kqTool::recoverAfterFault();
+        }
+    });
+    EXPECT_TRUE(caught);
+    EXPECT_THAT(ScriptedTimer::counts, ElementsAre(1, 4, 4, 4));
+    EXPECT_STREQ(g_trace.getCurName().c_str(), "runTimFunc");
 }
 
 // The real tick counter and a real CRC: only that a usable figure comes out.

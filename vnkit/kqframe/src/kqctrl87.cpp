@@ -239,6 +239,10 @@ void kq87::clear() {
     access.clear();
 }
 
+void kq87::restoreDefaults() {
+    access.setDefault();
+}
+
 void kq87::start() {
     access.clear();
 }
@@ -286,6 +290,10 @@ void kqSSX::clear() {
     value = 0;
     access.destroy();
     access.clear();
+}
+
+void kqSSX::restoreDefaults() {
+    access.setDefault();
 }
 
 void kqSSX::start() {

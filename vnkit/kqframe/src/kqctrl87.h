@@ -95,6 +95,9 @@ public:
     void init();
     // Zeroes the words and clears the flags.
     void clear();
+    // Applies the defaults again and keeps the words: after a caught fault, whose handler ran
+    // with the processor's start-up control word and left it in force.
+    void restoreDefaults();
     // Clears the flags: the start of a timed run.
     void start();
     // Adds the status and control words: the end of a timed run.
@@ -129,6 +132,9 @@ public:
     void init();
     // Zeroes the value and clears the flags.
     void clear();
+    // Applies the defaults again and keeps the value: after a caught fault, whose handler ran
+    // with the processor's start-up MXCSR and left it in force.
+    void restoreDefaults();
     // Clears the flags: the start of a timed run.
     void start();
     // Adds MXCSR: the end of a timed run.

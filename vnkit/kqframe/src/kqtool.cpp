@@ -24,21 +24,28 @@ kqTool g_tool;
 
 namespace {
 
-constexpr int AUTO_START_LOOPS = 1;
-constexpr int AUTO_MAX_LOOPS = 2048;
-constexpr long long AUTO_MIN_CLOCKS = 10000;
+constexpr int kAutoStartLoops = 1;
+constexpr int kAutoMaxLoops = 2048;
+constexpr long long kAutoMinClocks = 10000;
 // The iterative method's largest loop count is at least this many times its first.
-constexpr long long BEST_MAX_PER_START = 8;
+constexpr long long kBestMaxPerStart = 8;
 // Beyond it a shift would move every bit out of an int.
-constexpr int INT_BITS = 31;
+constexpr int kIntBits = 31;
+// The accuracy text has one decimal from a tenth of a percent on. The fraction is compared,
+// not its percentage: 0.001 times 100 is 0.1 in doubles, but just below 0.1 with the x87's
+// excess precision (which a caught fault leaves in force); and 0.001 is the smallest double
+// whose percentage is 0.1 in doubles, so the two comparisons agree on every double.
+constexpr double kOneDecimalFrom = 0.001;
 // The largest count the clock text writes in full.
-constexpr double CLOCK_TEXT_LIMIT = 2147483647.0;
+constexpr double kClockTextLimit = 2147483647.0;
 
 // The older timer form and its tool, kept for the adapter below.
 kqOldTimer keptOldTimer = nullptr;
 kqTool* keptTool = nullptr;
 
+// The older form writes its clocks into the tool's field: a timer that writes none gives 0.
 kqResult oldTimerAdapter(int n, long long* ticks) {
+    keptTool->clocks = 0;
     const kqResult r = keptOldTimer(*keptTool, n);
     *ticks = keptTool->clocks * kqCpuTicker::getClockFactor();
     return r;
@@ -55,19 +62,46 @@ long long wholeClocks(double clocks) {
     return static_cast<long long>(clocks);
 }
 
-// The tool's own loops write totals, the test's timers per-call figures: a total is divided
-// once by the calls it covered, a per-call figure never.
-double perCall(long long clocks, int calls, bool total) {
-    if (total && calls > 0)
-        return static_cast<double>(clocks) / calls;
-    return static_cast<double>(clocks);
+constexpr const char* kRunStep = "zepFunctionCalls";
+
+// What the timed run in progress began, for its end to undo. A fault inside the timer jumps to
+// the test's return point past the run's end, and the jump skips destructors, so a scope guard
+// would leave the watch open and the priority raised: the end is called explicitly, and
+// recoverAfterFault calls it from this record.
+struct OpenRun {
+    bool open = false;
+    bool watched = false; // the watch and the priority, which Set&Use runs go without
+};
+OpenRun openRun;
+
+// The trace step outermost, so that its lines are written outside the watch and the raised
+// priority; the priority innermost, so that only the timer runs at it.
+void beginTimedRun(bool watched) {
+    openRun = {true, watched};
+    g_trace.traceIn(kRunStep);
+    if (!watched)
+        return;
+    kqTool::ctrlStart();
+    kqSetPriority(kqTool::m_priority);
+}
+
+void endTimedRun() {
+    const OpenRun run = openRun;
+    openRun = {};
+    if (!run.open)
+        return;
+    if (run.watched) {
+        kqResetPriority();
+        kqTool::ctrlStop();
+    }
+    g_trace.traceOut(kRunStep);
 }
 
 } // namespace
 
 kqTool::kqTool()
-    : result(NOT_RUN), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(METHOD_AUTO),
-      manualLoops(10), bestStartLoops(AUTO_START_LOOPS), bestMaxLoops(AUTO_MAX_LOOPS),
+    : result(kNotRun), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(METHOD_AUTO),
+      manualLoops(10), bestStartLoops(kAutoStartLoops), bestMaxLoops(kAutoMaxLoops),
       countCalls(false), setUse(false), bestMinClocks(100), statMinCalls(12), statMaxClocks(10000),
       callInitFunc(false), checkCtrl(false), clocks(0), accuracy(1.0), autoStartLoops(0),
       autoMaxLoops(0), measureTime(std::time(nullptr)), createTime(measureTime), funcLoop(nullptr),
@@ -76,7 +110,7 @@ kqTool::kqTool()
 }
 
 void kqTool::reset() {
-    result = NOT_RUN;
+    result = kNotRun;
     accuracy = 1.0;
     funcTicks = 0;
     resultText = "";
@@ -114,7 +148,7 @@ void kqTool::setMethodStat(int calls, long long clocks) {
 void kqTool::setMethodBest(int start, int max, long long minClocks) {
     method = METHOD_BEST;
     bestStartLoops = start <= 0 ? 1 : start;
-    bestMaxLoops = std::max(max, scaled(start, BEST_MAX_PER_START));
+    bestMaxLoops = std::max(max, scaled(start, kBestMaxPerStart));
     bestMinClocks = minClocks;
 }
 
@@ -147,9 +181,9 @@ bool kqTool::getMethodBest(int& start, int& max, long long& minClocks) const {
 }
 
 void kqTool::getAutoParameters(int& start, int& max, long long& minClocks) {
-    start = AUTO_START_LOOPS;
-    max = AUTO_MAX_LOOPS;
-    minClocks = AUTO_MIN_CLOCKS;
+    start = kAutoStartLoops;
+    max = kAutoMaxLoops;
+    minClocks = kAutoMinClocks;
 }
 
 void kqTool::setFuncTicks(double ticks) {
@@ -162,16 +196,16 @@ void kqTool::setLoopFactor(int f) {
         autoMaxLoops = 0;
         return;
     }
-    autoStartLoops = AUTO_START_LOOPS;
+    autoStartLoops = kAutoStartLoops;
     if (f > 0)
-        autoMaxLoops = f >= INT_BITS ? 0 : AUTO_MAX_LOOPS >> f;
+        autoMaxLoops = f >= kIntBits ? 0 : kAutoMaxLoops >> f;
     else
-        autoMaxLoops = f <= -INT_BITS ? INT_MAX : scaled(AUTO_MAX_LOOPS, 1LL << -f);
+        autoMaxLoops = f <= -kIntBits ? INT_MAX : scaled(kAutoMaxLoops, 1LL << -f);
 }
 
 kqString kqTool::getAccuracyStr(double a) {
     const double v = a * 100;
-    const char* format = v >= 0.1 ? "%.1f%c" : "%.2f%c";
+    const char* format = a >= kOneDecimalFrom ? "%.1f%c" : "%.2f%c";
     std::vector<char> text(std::snprintf(nullptr, 0, format, v, '%') + 1);
     std::snprintf(text.data(), text.size(), format, v, '%');
     return kqString(text.data());
@@ -180,7 +214,7 @@ kqString kqTool::getAccuracyStr(double a) {
 kqString getClocksStr(long long c) {
     double d = static_cast<double>(c);
     kqString zeros;
-    while (d > CLOCK_TEXT_LIMIT || d < -CLOCK_TEXT_LIMIT - 1) {
+    while (d > kClockTextLimit || d < -kClockTextLimit - 1) {
         d /= 10;
         zeros << '0';
     }
@@ -189,87 +223,154 @@ kqString getClocksStr(long long c) {
     return text;
 }
 
+double kqTool::Run::perCall() const {
+    if (producer == Producer::ownLoop && calls > 0)
+        return static_cast<double>(clocks) / calls;
+    return static_cast<double>(clocks);
+}
+
+double kqTool::Run::perCallMade() const {
+    return calls == 0 ? 0.0 : perCall();
+}
+
+void kqTool::Outcome::take(const Run& run) {
+    clocks = run.clocks;
+    takeStatus(run);
+    if (!run.made())
+        return;
+    numLoops = run.calls;
+    funcTicks = run.perCall();
+}
+
+void kqTool::Outcome::takeStatus(const Run& run) {
+    if (run.made())
+        raise(run.status);
+    else
+        result = kNotRun;
+}
+
+void kqTool::Outcome::takeStatistic(const Run& run, int& count, double& ticks) {
+    takeStatus(run);
+    if (!run.made())
+        return;
+    count = run.calls;
+    ticks = run.perCallMade();
+}
+
+void kqTool::Outcome::raise(kqResult r) {
+    if (r <= result)
+        return;
+    result = r;
+    textOf = r;
+}
+
+// A total divided by its calls and multiplied back may miss the whole count by a rounding step.
+long long kqTool::Outcome::coveredClocks() const {
+    return wholeClocks(std::round(funcTicks * numLoops));
+}
+
+kqTool::Outcome kqTool::outcome() const {
+    return {result, kTextKept, funcTicks, numLoops, clocks, accuracy};
+}
+
+void kqTool::write(const Outcome& o) {
+    result = o.result;
+    if (o.textOf != kTextKept)
+        resultText = kqResultString(o.textOf);
+    funcTicks = o.funcTicks;
+    numLoops = o.numLoops;
+    clocks = o.clocks;
+    accuracy = o.accuracy;
+}
+
 void kqTool::runTimFunc(int n, double* ticks, bool loopOnly) {
-    const double budget = *ticks;
-    bool own = false;
-    // A run that measured nothing is tried once more, unless its result already failed. A
-    // statistic timer leaves the calls it made in n, which the second try asks for.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt > 0 && (result > LAST_USABLE || clocks > 0))
-            break;
-        clocks = 0;
-        if (setUse && funcCall == nullptr) {
-            result = NOT_RUN;
-            return;
-        }
-        updateResult(timeOnce(n, budget, loopOnly, own));
-    }
-    numLoops = n;
-    funcTicks = perCall(clocks, n, own);
-    *ticks = funcTicks;
-}
-
-kqResult kqTool::timeOnce(int& n, double budget, bool loopOnly, bool& own) {
-    if (setUse) {
-        own = true;
-        g_trace.traceIn("zepFunctionCalls");
-        const kqResult r =
-            loopOnly ? timCall_Loop(n, &clocks, true) : timCall_Stat(&n, &clocks, true);
-        g_trace.traceOut("zepFunctionCalls");
-        return r;
-    }
-    if (callInitFunc && initFunc != nullptr) {
-        g_trace.traceIn("initFunc call");
-        initFunc();
-        g_trace.traceOut("initFunc call");
-    }
-    ctrlStart();
-    g_trace.traceIn("zepFunctionCalls");
-    kqSetPriority(m_priority);
-    const kqResult r = timeWithTimer(n, budget, loopOnly, own);
-    kqResetPriority();
-    g_trace.traceOut("zepFunctionCalls");
-    ctrlStop();
-    return r;
-}
-
-kqResult kqTool::timeWithTimer(int& n, double budget, bool loopOnly, bool& own) {
-    own = false;
-    if (!loopOnly && funcStat != nullptr) {
-        clocks = wholeClocks(budget);
-        return funcStat(&n, &clocks, numIntLoops);
-    }
-    if (funcLoop != nullptr)
-        return funcLoop(n, &clocks);
-    if (funcCall != nullptr) {
-        own = true;
-        return timCall_Loop(n, &clocks, false);
-    }
-    internalFail(__FILE__, __LINE__);
-    return FAIL;
+    Outcome o = outcome();
+    const Run run = timedRun(n, wholeClocks(*ticks), loopOnly, o.result);
+    o.take(run);
+    write(o);
+    if (run.made())
+        *ticks = funcTicks;
 }
 
 void kqTool::runTimFuncStat(long long budget, int* count, double* ticks) {
-    bool own = true;
-    kqResult r;
-    if (setUse) {
-        if (funcCall == nullptr) {
-            result = NOT_RUN;
-            return;
-        }
-        r = timCall_Stat(count, &budget, true);
+    Outcome o = outcome();
+    o.takeStatistic(statisticRun(*count, budget), *count, *ticks);
+    write(o);
+}
+
+// A run that measured nothing is tried once more, unless the measurement has already failed. A
+// statistic timer reports the calls it made, which the second try asks for.
+kqTool::Run kqTool::timedRun(int n, long long budget, bool loopOnly, kqResult resultSoFar) {
+    Run run = tryRun(n, budget, loopOnly);
+    if (!run.made() || run.clocks > 0 || std::max(resultSoFar, run.status) > kLastUsable)
+        return run;
+    const kqResult firstStatus = run.status;
+    run = tryRun(run.calls, budget, loopOnly);
+    run.status = std::max(firstStatus, run.status);
+    return run;
+}
+
+kqTool::Run kqTool::tryRun(int n, long long budget, bool loopOnly) {
+    if (setUse)
+        return setUseRun(n, 0, loopOnly); // no budget reaches the own loops here
+    initBeforeRun();
+    beginTimedRun(true);
+    const Run run = timerRun(n, budget, loopOnly);
+    endTimedRun();
+    return run;
+}
+
+void kqTool::initBeforeRun() const {
+    if (!callInitFunc || initFunc == nullptr)
+        return;
+    g_trace.traceIn("initFunc call");
+    initFunc();
+    g_trace.traceOut("initFunc call");
+}
+
+// The test's statistic timer unless the run times a loop, else its loop timer, else the own loop.
+kqTool::Run kqTool::timerRun(int n, long long budget, bool loopOnly) {
+    Run run{0, n, kFail, Producer::timer};
+    if (!loopOnly && funcStat != nullptr) {
+        run.clocks = budget; // the statistic timer takes its budget where it writes its clocks
+        run.status = funcStat(&run.calls, &run.clocks, numIntLoops);
+    } else if (funcLoop != nullptr) {
+        run.status = funcLoop(n, &run.clocks);
+    } else if (funcCall != nullptr) {
+        run.producer = Producer::ownLoop;
+        run.status = timCall_Loop(n, &run.clocks, false);
     } else {
-        ctrlStart();
-        kqSetPriority(m_priority);
-        g_trace.traceIn("zepFunctionCalls");
-        own = funcStat == nullptr;
-        r = own ? timCall_Stat(count, &budget, false) : funcStat(count, &budget, numIntLoops);
-        g_trace.traceOut("zepFunctionCalls");
-        kqResetPriority();
-        ctrlStop();
+        run.producer = Producer::none;
+        internalFail(__FILE__, __LINE__);
     }
-    *ticks = *count == 0 ? 0.0 : perCall(budget, *count, own);
-    updateResult(r);
+    return run;
+}
+
+// The statistic method's run, never tried again: the test's statistic timer, else the own loop.
+kqTool::Run kqTool::statisticRun(int count, long long budget) {
+    if (setUse)
+        return setUseRun(count, budget, false);
+    Run run{budget, count, kNotRun, Producer::ownLoop};
+    beginTimedRun(true);
+    if (funcStat != nullptr) {
+        run.producer = Producer::timer;
+        run.status = funcStat(&run.calls, &run.clocks, numIntLoops);
+    } else {
+        run.status = timCall_Stat(&run.calls, &run.clocks, false);
+    }
+    endTimedRun();
+    return run;
+}
+
+kqTool::Run kqTool::setUseRun(int n, long long budget, bool loopOnly) {
+    if (funcCall == nullptr)
+        return Run{};
+    Run run{budget, n, kNotRun, Producer::ownLoop};
+    beginTimedRun(false);
+    run.status =
+        loopOnly ? timCall_Loop(n, &run.clocks, true) : timCall_Stat(&run.calls, &run.clocks, true);
+    endTimedRun();
+    return run;
 }
 
 bool kqTool::ownLoopReady(int line) const {
@@ -289,7 +390,7 @@ void kqTool::warmUp() const {
 // One span around every call; the data initialisation and vector resets lie inside it.
 kqResult kqTool::timCall_Loop(int n, long long* ticks, bool resetVectors) {
     if (!ownLoopReady(__LINE__))
-        return FAIL;
+        return kFail;
     warmUp();
     bool failed = false;
     const Zep64u t0 = zep_StartCpuClocks();
@@ -305,13 +406,13 @@ kqResult kqTool::timCall_Loop(int n, long long* ticks, bool resetVectors) {
     }
     const Zep64u t1 = zep_StopCpuClocks();
     *ticks = static_cast<long long>(t1 - t0) * kqCpuTicker::getClockFactor();
-    return failed ? LIB_FAIL : SUCCESS;
+    return failed ? kLibFail : kSuccess;
 }
 
 // One span per pass around a single call; a second call outside the span gives the status.
 kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     if (!ownLoopReady(__LINE__))
-        return FAIL;
+        return kFail;
     warmUp();
     const long long factor = kqCpuTicker::getClockFactor();
     int passes = 0;
@@ -334,19 +435,13 @@ kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     }
     *count = passes;
     *ticks = sum * factor;
-    return failed ? LIB_FAIL : SUCCESS;
-}
-
-// A total divided by its calls and multiplied back may miss the whole count by a rounding step.
-long long kqTool::coveredClocks() const {
-    return wholeClocks(std::round(funcTicks * numLoops));
+    return failed ? kLibFail : kSuccess;
 }
 
 void kqTool::updateResult(kqResult r) {
-    if (r <= result)
-        return;
-    result = r;
-    resultText = kqResultString(r);
+    Outcome o = outcome();
+    o.raise(r);
+    write(o);
 }
 
 void kqTool::ctrlStart() {
@@ -359,9 +454,13 @@ void kqTool::ctrlStop() {
     g_ssx.stop();
 }
 
+// The kernel runs a signal handler with the processor's start-up control words (64-bit x87
+// precision, flush-to-zero off, every exception masked) and the jump out keeps them: the
+// measuring words are put back here, where the fault is caught, not at the next init.
 void kqTool::recoverAfterFault() {
-    kqResetPriority();
-    ctrlStop();
+    endTimedRun();
+    g_ctrl87.restoreDefaults();
+    g_ssx.restoreDefaults();
 }
 
 void kqTool::internalFail(const char* file, int line) {

@@ -1,7 +1,22 @@
 #pragma once
-// kqTool, the timing engine of one test: the timing method and its numbers, the callbacks the
-// test hands over, the timed runs between the control-status watch's start and stop inside the
-// measuring priority, and the outcome of the last measurement.
+// kqTool, the timing engine of one test: how many clocks one call of a measured function takes.
+//
+// Methods: auto (the default) and iterative lengthen a loop of calls until it covers enough
+// clocks, then double it until two successive runs agree within accuracyTarget (5 %), and
+// repeat runs whose spread stays above 1 %; manual times manualLoops calls once; statistic lets
+// the test's statistic timer (or the tool's own loop) time at least statMinCalls calls within a
+// budget of statMaxClocks. Stop rules: a run that measured nothing is tried once more and then
+// fails the measurement (result 7); a timer result above 7 ends it; the loop counts stop at
+// their maximum. Precision: the auto and iterative methods stop when two successive runs agree
+// within accuracyTarget (5 %) and keep the spread they reached in accuracy; when it stays above
+// the target they say so in the comment (" acc=") and with result 2. Manual and statistic runs
+// report no spread. The tick counter resolves a few clocks (tResolution), so calls of 200
+// clocks or fewer are timed in batches of 100 when the test has a statistic timer.
+//
+// kqtool.cpp holds the mechanism: the settings and the timed run, that is, one call of a timer
+// between begin and end of the run (control-status watch, trace step, measuring priority),
+// returned as one value. kqtoolmethods.cpp holds the policy: the methods, which consume those
+// values and write the outcome fields last.
 #include "kqresult.h"
 #include "kqstring.h"
 
@@ -107,11 +122,13 @@ public:
     // Start and end of the control-status watch around a timed run.
     static void ctrlStart();
     static void ctrlStop();
-    // After a fault inside a timed run, which skipped the run's ends: puts the priority back
-    // and ends the control-status span.
+    // After a fault or an exception inside a timed run, which skipped the run's end: ends the
+    // run still open (watch, trace step, priority) and applies the measuring control words
+    // again. Call it after the fault's message has named the step that faulted.
     static void recoverAfterFault();
 
-    // The timing methods.
+    // The timing methods. The steps below bestTiming, called by themselves, work on the tool's
+    // outcome fields; within a method they work on the method's own outcome.
     void autoLoopTiming();
     void bestTiming(int start, int max, long long minClocks);
     kqResult startIterations(int n, long long minClocks);
@@ -122,32 +139,76 @@ public:
 
 private:
     // The result codes the engine decides on itself.
-    static constexpr kqResult NOT_RUN = 0;
-    static constexpr kqResult SUCCESS = 1;
-    static constexpr kqResult WRONG_ACCURACY = 2;
-    static constexpr kqResult CTRL_MODIFIED = 3;
-    static constexpr kqResult LAST_USABLE = 6;
-    static constexpr kqResult ACCURACY_FAIL = 7;
-    static constexpr kqResult LIB_FAIL = 9;
-    static constexpr kqResult FAIL = 11;
+    static constexpr kqResult kNotRun = 0;
+    static constexpr kqResult kSuccess = 1;
+    static constexpr kqResult kWrongAccuracy = 2;
+    static constexpr kqResult kCtrlModified = 3;
+    static constexpr kqResult kLastUsable = 6;
+    static constexpr kqResult kAccuracyFail = 7;
+    static constexpr kqResult kLibFail = 9;
+    static constexpr kqResult kFail = 11;
 
-    // Runs the chosen method inside its trace step; false for a method number that is none.
-    bool runMethod();
-    // The phases of bestTiming; false when the method has ended with its result.
-    bool priorPhase(int& start, int& max, long long minClocks);
-    bool iterationPhase(int max);
-    bool avoidBadCtrlStatus();
-    void finishBest();
-    bool exitBest(kqResult r);
-    kqResult continueLoopIterations(int n, int max);
-    kqResult continueStatIterations();
-    // The clocks the last run covered: the clocks per call times the calls, a whole count.
-    long long coveredClocks() const;
-    kqString loopLabel() const;
+    // Who wrote a timed run's clocks, which tells how to read them.
+    enum class Producer {
+        notMade, // Set&Use without a one-call function: nothing ran
+        none,    // no callback to time: the run failed before it began
+        timer,   // the test's loop or statistic timer: clocks per call
+        ownLoop, // the tool's own loops over funcCall: the total of their spans
+    };
 
-    // One try of a timed run; own tells whether the tool's own loop measured (a total).
-    kqResult timeOnce(int& n, double budget, bool loopOnly, bool& own);
-    kqResult timeWithTimer(int& n, double budget, bool loopOnly, bool& own);
+    // What one timed run returns.
+    struct Run {
+        long long clocks = 0; // as the producer wrote them
+        int calls = 0;        // calls made
+        kqResult status = kNotRun;
+        Producer producer = Producer::notMade;
+
+        bool made() const { return producer != Producer::notMade; }
+        // A total divided once by the calls it covered; a per-call figure as it is.
+        double perCall() const;
+        // The same, but 0 when no call was made: the statistic method's reading.
+        double perCallMade() const;
+    };
+
+    // No result was raised: resultText stays as it was.
+    static constexpr kqResult kTextKept = -1;
+
+    // The outcome fields as a method works on them: taken when it begins and written back by
+    // its last step, so that no run writes the tool's fields. Nothing in it lives on the heap:
+    // a fault's jump out of a run skips its destructor.
+    struct Outcome {
+        kqResult result;
+        kqResult textOf; // the last result raised, whose text resultText takes
+        double funcTicks;
+        int numLoops;
+        long long clocks;
+        double accuracy;
+
+        // The run's clocks, calls and clocks per call; its status raises the result. A run
+        // Set&Use could not make leaves the figures and makes the result "was not run".
+        void take(const Run& run);
+        void takeStatus(const Run& run);
+        // A statistic run: its status, and the calls made and clocks per call into count and
+        // ticks.
+        void takeStatistic(const Run& run, int& count, double& ticks);
+        // Raises the result to r, with r's text.
+        void raise(kqResult r);
+        // The clocks the last run covered: the clocks per call times the calls, a whole count.
+        long long coveredClocks() const;
+    };
+    Outcome outcome() const;
+    void write(const Outcome& o);
+
+    // The timed runs. resultSoFar is the measurement's result before the run: a run that
+    // measured nothing is tried again only while that is usable.
+    Run timedRun(int n, long long budget, bool loopOnly, kqResult resultSoFar);
+    Run tryRun(int n, long long budget, bool loopOnly);
+    Run timerRun(int n, long long budget, bool loopOnly);
+    Run statisticRun(int count, long long budget);
+    // The own loops under Set&Use, inside the trace step only.
+    Run setUseRun(int n, long long budget, bool loopOnly);
+    // The data initialisation that callInitFunc asks for before a watched run.
+    void initBeforeRun() const;
     // Whether an own loop can run; writes the internal-fail message, with line, when not.
     bool ownLoopReady(int line) const;
     // The warm-up call before an own loop's spans.
@@ -155,6 +216,32 @@ private:
     static void internalFail(const char* file, int line);
     // count times factor, held within the int range so that a loop count never wraps.
     static int scaled(int count, long long factor);
+
+    // The methods' steps, on the outcome the method is building.
+    bool runMethod();
+    // A step on the tool's own outcome fields, for a step called by itself.
+    template <class Step>
+    kqResult onFields(Step step);
+    // One timed run inside the trace step "runTimFunc", taken into o.
+    Run runInto(Outcome& o, int n, long long budget, bool loopOnly);
+    bool priorPhase(Outcome& o, int& start, int& max, long long minClocks);
+    bool iterationPhase(Outcome& o, int max);
+    bool avoidBadCtrlStatus(Outcome& o);
+    // The best method's last step, on the fields: the comment, and result 2 with the accuracy
+    // reached when it missed the target.
+    void finishBest();
+    bool exitBest(Outcome& o, kqResult r);
+    kqResult startIterations(Outcome& o, int n, long long minClocks);
+    kqResult continueIterations(Outcome& o, int n, int max);
+    kqResult continueLoopIterations(Outcome& o, int n, int max);
+    kqResult continueStatIterations(Outcome& o);
+    kqResult repeatTiming(Outcome& o, int n, int k);
+    // A run that was made but measured no clocks fails the statistic and manual methods.
+    static void failWhenNothingMeasured(Outcome& o);
+    // The methods' own judgement of the control status, made only with checkCtrl; show prints
+    // the flags of a bad one.
+    bool ctrlStatusBad(bool show) const;
+    kqString loopLabel() const;
 };
 
 // A clock count as text; counts beyond the int range lose their last digits to zeros.

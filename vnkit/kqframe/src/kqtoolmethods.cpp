@@ -6,29 +6,33 @@
 #include "kqtool.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
-#include <vector>
+#include <numeric>
 
 namespace {
 
-constexpr int PRIOR_ATTEMPTS = 2;
+constexpr int kPriorAttempts = 2;
 // A first run that timed nothing is tried again with ten times the calls.
-constexpr int NOTHING_TIMED_FACTOR = 10;
+constexpr int kNothingTimedFactor = 10;
 // Each iteration round starts from four times the calls the last one ended with.
-constexpr int ROUND_FACTOR = 4;
+constexpr int kRoundFactor = 4;
 // At or below this accuracy an iteration needs no repeated runs.
-constexpr double NO_REPEAT_ACCURACY = 0.01;
-constexpr int REPEATS = 3;
-constexpr int RECOVERY_REPEATS = 6;
+constexpr double kNoRepeatAccuracy = 0.01;
+constexpr int kRepeats = 3;
+constexpr int kRecoveryRepeats = 6;
+// The most runs one repetition makes. Their samples live in its frame, not on the heap, as a
+// fault's jump out of a run skips destructors.
+constexpr int kMaxRepeats = kRecoveryRepeats;
 // A recovery succeeds within this many times the accuracy target.
-constexpr double RECOVERY_TOLERANCE = 2;
+constexpr double kRecoveryTolerance = 2;
 // The statistic run of the auto method: its budget in clocks per millisecond and MHz (a
 // tenth of the true figure, so -c counts tenths of a millisecond), and its batches.
-constexpr double BUDGET_PER_MS_MHZ = 100;
-constexpr int BATCH_CALLS = 100;
+constexpr long long kBudgetPerMsMhz = 100;
+constexpr int kBatchCalls = 100;
 // Calls of at most this many tick-counter resolutions are timed in batches.
-constexpr double BATCH_RESOLUTIONS = 50;
+constexpr double kBatchResolutions = 50;
 
 // One message of the measurement course, built only when the console shows the course.
 class Course {
@@ -81,14 +85,11 @@ double relativeSpread(double f, double p) {
 
 // The largest distance of a sample from the samples' mean, relative to the mean; the
 // samples are all above 0.
-double largestDeviation(const std::vector<double>& samples) {
-    double sum = 0;
-    for (double s : samples)
-        sum += s;
-    const double mean = sum / samples.size();
+double largestDeviation(const double* first, const double* last) {
+    const double mean = std::accumulate(first, last, 0.0) / (last - first);
     double largest = 0;
-    for (double s : samples)
-        largest = std::max(largest, std::fabs(s - mean));
+    for (const double* s = first; s != last; ++s)
+        largest = std::max(largest, std::fabs(*s - mean));
     return largest / mean;
 }
 
@@ -100,7 +101,7 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
         g_ostrm << MSG_FAIL << " Internal test problem: The test cannot execute standard timing.\n"
                 << " No one of funcLoop, funcStat or funcCall is registered in the test.\n"
                 << MSG_END_FLUSH;
-        return FAIL;
+        return kFail;
     }
     funcLoop = loop;
     funcStat = stat;
@@ -122,7 +123,7 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
     }
     if (!runMethod()) {
         internalFail(__FILE__, __LINE__);
-        result = FAIL;
+        result = kFail;
     }
     return result;
 }
@@ -169,37 +170,40 @@ void kqTool::bestTiming(int start, int max, long long minClocks) {
     checkCtrl = callInitFunc;
     Course() << "    Auto method: start\n"
              << "        minClocks  = " << getClocksStr(minClocks) << "\n";
-    if (priorPhase(start, max, minClocks) && iterationPhase(max))
+    Outcome o = outcome();
+    const bool finished = priorPhase(o, start, max, minClocks) && iterationPhase(o, max);
+    write(o);
+    if (finished)
         finishBest();
 }
 
-bool kqTool::exitBest(kqResult r) {
-    result = r;
+bool kqTool::exitBest(Outcome& o, kqResult r) {
+    o.result = r;
     Course() << "    Auto method: exit\n";
     return false;
 }
 
-bool kqTool::priorPhase(int& start, int& max, long long minClocks) {
-    for (int attempt = 1; attempt <= PRIOR_ATTEMPTS; ++attempt) {
+bool kqTool::priorPhase(Outcome& o, int& start, int& max, long long minClocks) {
+    for (int attempt = 1; attempt <= kPriorAttempts; ++attempt) {
         Course() << "    Prior Measurement: \n"
                  << "        " << loopLabel() << "   = " << start << "\n";
-        const kqResult r = startIterations(start, minClocks);
-        Course() << "        numClocks  = " << clocks << "\n"
-                 << "        funcClocks = " << funcTicks << "\n"
+        const kqResult r = startIterations(o, start, minClocks);
+        Course() << "        numClocks  = " << o.clocks << "\n"
+                 << "        funcClocks = " << o.funcTicks << "\n"
                  << "        result     = " << kqResultString(r) << "\n";
-        if (r == ACCURACY_FAIL) {
-            if (attempt == PRIOR_ATTEMPTS)
-                return exitBest(ACCURACY_FAIL);
-            start = scaled(start, NOTHING_TIMED_FACTOR);
-            max = scaled(max, NOTHING_TIMED_FACTOR);
-        } else if (r == WRONG_ACCURACY) {
+        if (r == kAccuracyFail) {
+            if (attempt == kPriorAttempts)
+                return exitBest(o, kAccuracyFail);
+            start = scaled(start, kNothingTimedFactor);
+            max = scaled(max, kNothingTimedFactor);
+        } else if (r == kWrongAccuracy) {
             if (attempt == 1) {
-                const long long f = priorFactor(minClocks, coveredClocks());
+                const long long f = priorFactor(minClocks, o.coveredClocks());
                 start = scaled(start, f);
                 max = scaled(max, f);
             }
-        } else if (r > ACCURACY_FAIL) {
-            return exitBest(r);
+        } else if (r > kAccuracyFail) {
+            return exitBest(o, r);
         } else {
             break;
         }
@@ -207,58 +211,55 @@ bool kqTool::priorPhase(int& start, int& max, long long minClocks) {
     return true;
 }
 
-bool kqTool::iterationPhase(int max) {
-    int n = scaled(numLoops, ROUND_FACTOR);
-    while (numLoops < max) {
+bool kqTool::iterationPhase(Outcome& o, int max) {
+    int n = scaled(o.numLoops, kRoundFactor);
+    while (o.numLoops < max) {
         Course() << "    Iteration Measurement: \n"
                  << "        startLoops = " << n << "\n"
                  << "        maxLoops   = " << max << "\n";
-        const kqResult r = continueIterations(n, max);
-        Course() << "        stopLoops  = " << numLoops << "\n"
-                 << "        stopClocks = " << clocks << "\n"
-                 << "        accuracy   = " << getAccuracyStr(accuracy) << "\n"
-                 << "        funcClocks = " << funcTicks << "\n"
+        const kqResult r = continueIterations(o, n, max);
+        Course() << "        stopLoops  = " << o.numLoops << "\n"
+                 << "        stopClocks = " << o.clocks << "\n"
+                 << "        accuracy   = " << getAccuracyStr(o.accuracy) << "\n"
+                 << "        funcClocks = " << o.funcTicks << "\n"
                  << "        result     = " << kqResultString(r) << "\n";
-        if (r == ACCURACY_FAIL)
-            return exitBest(ACCURACY_FAIL);
-        if (r == CTRL_MODIFIED)
-            return avoidBadCtrlStatus();
-        if (accuracy <= NO_REPEAT_ACCURACY)
+        if (r == kAccuracyFail)
+            return exitBest(o, kAccuracyFail);
+        if (r == kCtrlModified)
+            return avoidBadCtrlStatus(o);
+        if (o.accuracy <= kNoRepeatAccuracy)
             break;
         Course() << "    Simple Measurements: \n";
-        const kqResult repeated = repeatTiming(numLoops, REPEATS);
-        if (repeated == ACCURACY_FAIL)
-            return exitBest(ACCURACY_FAIL);
-        if (repeated != WRONG_ACCURACY)
+        const kqResult repeated = repeatTiming(o, o.numLoops, kRepeats);
+        if (repeated == kAccuracyFail)
+            return exitBest(o, kAccuracyFail);
+        if (repeated != kWrongAccuracy)
             break;
-        n = scaled(numLoops, ROUND_FACTOR);
+        n = scaled(o.numLoops, kRoundFactor);
     }
     return true;
 }
 
 // Repeats the runs with the halved loop count that the doubling runs left; the result stays.
-bool kqTool::avoidBadCtrlStatus() {
-    const double threshold = RECOVERY_TOLERANCE * accuracyTarget;
-    bool bad87 = false;
-    bool badSSX = false;
-    if (checkCtrl && kqTest::badCtrlStatus(bad87, badSSX))
-        kqTest::printCtrlStatus(bad87, badSSX);
+bool kqTool::avoidBadCtrlStatus(Outcome& o) {
+    const double threshold = kRecoveryTolerance * accuracyTarget;
+    ctrlStatusBad(true); // shows the flags that ended the doubling runs
     g_ostrm << MSG_NOTE << "-- Attempting to avoid bad control status\n" << MSG_END;
     Course() << "    Reduce loops to avoid bad ctrl status.\n"
              << "    Simple Measurements: \n";
     kqTest::clearCtrlStatus();
-    const kqResult r = repeatTiming(numLoops, RECOVERY_REPEATS);
-    if (r == CTRL_MODIFIED || r == ACCURACY_FAIL || accuracy > threshold) {
+    const kqResult r = repeatTiming(o, o.numLoops, kRecoveryRepeats);
+    if (r == kCtrlModified || r == kAccuracyFail || o.accuracy > threshold) {
         Course() << "    Cannot avoid bad ctrl status\n";
         g_ostrm << MSG_NOTE << "-- Attempt fails: " << MSG_END;
         g_ostrm << MSG_NOTE
-                << (r == CTRL_MODIFIED ? "Bad control status repeats.\n"
+                << (r == kCtrlModified ? "Bad control status repeats.\n"
                                        : "Accuracy is unsatisfactory.\n")
                 << MSG_END;
     } else {
         g_ostrm << MSG_NOTE << "-- Attempt is successful\n" << MSG_END;
     }
-    return r == ACCURACY_FAIL ? exitBest(ACCURACY_FAIL) : true;
+    return r == kAccuracyFail ? exitBest(o, kAccuracyFail) : true;
 }
 
 void kqTool::finishBest() {
@@ -266,98 +267,118 @@ void kqTool::finishBest() {
     if (accuracy > accuracyTarget) {
         const kqString accuracyText = getAccuracyStr(accuracy);
         comment << " acc=" << accuracyText;
-        if (result < WRONG_ACCURACY) {
-            result = WRONG_ACCURACY;
+        if (result < kWrongAccuracy) {
+            result = kWrongAccuracy;
             resultText << "actual accuracy = " << accuracyText;
         }
     }
     Course() << "    Auto method: stop\n";
 }
 
+template <class Step>
+kqResult kqTool::onFields(Step step) {
+    Outcome o = outcome();
+    const kqResult r = step(o);
+    write(o);
+    return r;
+}
+
 kqResult kqTool::startIterations(int n, long long minClocks) {
-    numLoops = n;
-    traced("runTimFunc", [this] { runTimFunc(numLoops, &funcTicks, true); });
-    if (result > LAST_USABLE)
-        return result;
-    if (funcTicks <= 0)
-        return ACCURACY_FAIL;
-    return coveredClocks() < minClocks ? WRONG_ACCURACY : SUCCESS;
+    return onFields([=](Outcome& o) { return startIterations(o, n, minClocks); });
 }
 
 kqResult kqTool::continueIterations(int n, int max) {
-    return funcStat != nullptr ? continueStatIterations() : continueLoopIterations(n, max);
+    return onFields([=](Outcome& o) { return continueIterations(o, n, max); });
+}
+
+kqResult kqTool::repeatTiming(int n, int k) {
+    return onFields([=](Outcome& o) { return repeatTiming(o, n, k); });
+}
+
+kqTool::Run kqTool::runInto(Outcome& o, int n, long long budget, bool loopOnly) {
+    Run run;
+    traced("runTimFunc", [&] { run = timedRun(n, budget, loopOnly, o.result); });
+    o.take(run);
+    return run;
+}
+
+kqResult kqTool::startIterations(Outcome& o, int n, long long minClocks) {
+    o.numLoops = n;
+    runInto(o, n, 0, true);
+    if (o.result > kLastUsable)
+        return o.result;
+    if (o.funcTicks <= 0)
+        return kAccuracyFail;
+    return o.coveredClocks() < minClocks ? kWrongAccuracy : kSuccess;
+}
+
+kqResult kqTool::continueIterations(Outcome& o, int n, int max) {
+    return funcStat != nullptr ? continueStatIterations(o) : continueLoopIterations(o, n, max);
 }
 
 // Doubles the loop count until two successive runs agree to the accuracy target.
-kqResult kqTool::continueLoopIterations(int n, int max) {
-    double prev = funcTicks;
-    numLoops = std::min(n, max);
+kqResult kqTool::continueLoopIterations(Outcome& o, int n, int max) {
+    double prev = o.funcTicks;
+    o.numLoops = std::min(n, max);
     for (;;) {
-        traced("runTimFunc", [this] { runTimFunc(numLoops, &funcTicks, false); });
-        if (funcTicks <= 0)
-            return ACCURACY_FAIL;
-        accuracy = relativeSpread(funcTicks, prev);
-        bool bad87 = false;
-        bool badSSX = false;
-        if (checkCtrl && kqTest::badCtrlStatus(bad87, badSSX)) {
-            funcTicks = prev;
-            numLoops >>= 1;
-            return CTRL_MODIFIED;
+        runInto(o, o.numLoops, 0, false);
+        if (o.funcTicks <= 0)
+            return kAccuracyFail;
+        o.accuracy = relativeSpread(o.funcTicks, prev);
+        if (ctrlStatusBad(false)) {
+            o.funcTicks = prev;
+            o.numLoops >>= 1;
+            return kCtrlModified;
         }
-        if (accuracy <= accuracyTarget)
-            return SUCCESS;
-        prev = funcTicks;
-        if (2LL * numLoops > max)
-            return WRONG_ACCURACY;
-        numLoops *= 2;
+        if (o.accuracy <= accuracyTarget)
+            return kSuccess;
+        prev = o.funcTicks;
+        if (2LL * o.numLoops > max)
+            return kWrongAccuracy;
+        o.numLoops *= 2;
     }
 }
 
 // One statistic run within a budget; the statistic timer settles the figure itself.
-kqResult kqTool::continueStatIterations() {
-    double budget = m_numMilliseconds * BUDGET_PER_MS_MHZ * kqCpuTicker::getFreq();
-    const bool shortCall = funcTicks > 0 && funcTicks <= BATCH_RESOLUTIONS * tResolution;
-    numIntLoops = shortCall ? BATCH_CALLS : 1;
-    numLoops = m_minNumLoops;
-    traced("runTimFunc", [this, &budget] { runTimFunc(m_minNumLoops, &budget, false); });
-    if (funcTicks <= 0)
-        return ACCURACY_FAIL;
-    accuracy = 0;
-    bool bad87 = false;
-    bool badSSX = false;
-    return checkCtrl && kqTest::badCtrlStatus(bad87, badSSX) ? CTRL_MODIFIED : SUCCESS;
+kqResult kqTool::continueStatIterations(Outcome& o) {
+    const long long budget = m_numMilliseconds * kBudgetPerMsMhz * kqCpuTicker::getFreq();
+    const bool shortCall = o.funcTicks > 0 && o.funcTicks <= kBatchResolutions * tResolution;
+    numIntLoops = shortCall ? kBatchCalls : 1;
+    o.numLoops = m_minNumLoops;
+    runInto(o, m_minNumLoops, budget, false);
+    if (o.funcTicks <= 0)
+        return kAccuracyFail;
+    o.accuracy = 0;
+    return ctrlStatusBad(false) ? kCtrlModified : kSuccess;
 }
 
-kqResult kqTool::repeatTiming(int n, int k) {
-    std::vector<double> samples(std::max(k, 1), 0.0);
-    std::size_t first = 0;
-    if (n == numLoops) {
-        samples[0] = funcTicks;
+kqResult kqTool::repeatTiming(Outcome& o, int n, int k) {
+    std::array<double, kMaxRepeats> samples{};
+    const int count = std::clamp(k, 1, kMaxRepeats);
+    int first = 0;
+    if (n == o.numLoops) {
+        samples[0] = o.funcTicks;
         first = 1;
     }
-    numLoops = n;
-    for (std::size_t i = first; i < samples.size(); ++i) {
-        traced("runTimFunc", [this, &samples, i] { runTimFunc(numLoops, &samples[i], false); });
-        Course() << "        " << loopLabel() << "   = " << numLoops << "\n"
-                 << "        numClocks  = " << clocks << "\n"
+    o.numLoops = n;
+    for (int i = first; i < count; ++i) {
+        if (runInto(o, o.numLoops, 0, false).made())
+            samples[i] = o.funcTicks;
+        Course() << "        " << loopLabel() << "   = " << o.numLoops << "\n"
+                 << "        numClocks  = " << o.clocks << "\n"
                  << "        funcClocks = " << samples[i] << "\n";
     }
-    funcTicks = *std::min_element(samples.begin(), samples.end());
+    o.funcTicks = *std::min_element(samples.begin(), samples.begin() + count);
     // A run that measured nothing leaves no figure to report.
-    kqResult r = ACCURACY_FAIL;
-    if (funcTicks > 0) {
-        accuracy = largestDeviation(samples);
-        r = accuracy > accuracyTarget ? WRONG_ACCURACY : SUCCESS;
+    kqResult r = kAccuracyFail;
+    if (o.funcTicks > 0) {
+        o.accuracy = largestDeviation(samples.data(), samples.data() + count);
+        r = o.accuracy > accuracyTarget ? kWrongAccuracy : kSuccess;
     }
-    bool bad87 = false;
-    bool badSSX = false;
-    const bool bad = checkCtrl && kqTest::badCtrlStatus(bad87, badSSX);
-    if (bad && r != ACCURACY_FAIL)
-        r = CTRL_MODIFIED;
-    if (bad)
-        kqTest::printCtrlStatus(bad87, badSSX);
-    Course() << "        accuracy   = " << getAccuracyStr(accuracy) << "\n"
-             << "        bestClocks = " << funcTicks << "\n"
+    if (ctrlStatusBad(true) && r != kAccuracyFail)
+        r = kCtrlModified;
+    Course() << "        accuracy   = " << getAccuracyStr(o.accuracy) << "\n"
+             << "        bestClocks = " << o.funcTicks << "\n"
              << "        result     = " << kqResultString(r) << "\n";
     return r;
 }
@@ -366,21 +387,45 @@ void kqTool::statisticTiming() {
     Course() << "    Statistical method:\n"
              << "        minCalls   = " << statMinCalls << "\n"
              << "        maxClocks  = " << getClocksStr(statMaxClocks) << "\n";
+    Outcome o = outcome();
     int count = statMinCalls;
-    traced("runTimFuncStat", [this, &count] { runTimFuncStat(statMaxClocks, &count, &funcTicks); });
-    accuracy = 0;
+    traced("runTimFuncStat",
+           [&] { o.takeStatistic(statisticRun(count, statMaxClocks), count, o.funcTicks); });
+    failWhenNothingMeasured(o);
+    o.accuracy = 0;
     comment << "nCalls=" << count;
     Course() << "        numCalls   = " << count << "\n"
-             << "        funcClocks = " << funcTicks << "\n"
-             << "        result     = " << kqResultString(result) << "\n";
+             << "        funcClocks = " << o.funcTicks << "\n"
+             << "        result     = " << kqResultString(o.result) << "\n";
+    write(o);
 }
 
 void kqTool::customLoopTiming() {
     Course() << "    Manual method: \n"
              << "        numLoops   = " << manualLoops << "\n";
-    traced("runTimFunc", [this] { runTimFunc(manualLoops, &funcTicks, true); });
-    accuracy = 0;
+    Outcome o = outcome();
+    runInto(o, manualLoops, 0, true);
+    failWhenNothingMeasured(o);
+    o.accuracy = 0;
     comment << "nLps=" << manualLoops;
-    Course() << "        funcClocks = " << funcTicks << "\n"
-             << "        result     = " << kqResultString(result) << "\n";
+    Course() << "        funcClocks = " << o.funcTicks << "\n"
+             << "        result     = " << kqResultString(o.result) << "\n";
+    write(o);
+}
+
+// A run that was made but measured no clocks leaves no figure to report, as in the repeated
+// runs; a run Set&Use could not make stays "was not run".
+void kqTool::failWhenNothingMeasured(Outcome& o) {
+    if (o.result != kNotRun && o.funcTicks <= 0)
+        o.raise(kAccuracyFail);
+}
+
+bool kqTool::ctrlStatusBad(bool show) const {
+    bool bad87 = false;
+    bool badSSX = false;
+    if (!checkCtrl || !kqTest::badCtrlStatus(bad87, badSSX))
+        return false;
+    if (show)
+        kqTest::printCtrlStatus(bad87, badSSX);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "kqcputick_gcc.h"
 #include "kqstream.h"
 #include "kqtool.h"
+#include "kqtrace.h"
 
 #include <algorithm>
 #include <climits>

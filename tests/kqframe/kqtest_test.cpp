@@ -9,6 +9,7 @@
 #include "kqctrl87.h"
 #include "kqexcept.h"
 #include "kqiterator.h"
+#include "kqtrace.h"
 
 #include <gtest/gtest.h>
 

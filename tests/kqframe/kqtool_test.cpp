@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kqtrace.h"
 #include "priority.h"
 
 #include <cerrno>

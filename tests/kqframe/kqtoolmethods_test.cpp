@@ -8,6 +8,7 @@
 #include "fake_timing.h"
 #include "kqexcept.h"
 #include "kqtest.h"
+#include "kqtrace.h"
 #include "zepcore.h"
 #include "zepe.h"
 

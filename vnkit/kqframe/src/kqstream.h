@@ -2,8 +2,6 @@
 // All output of the harness: a thin layer over C library files, and the leveled console stream
 // that writes a message only when its kind is among the kinds the stream shows.
 #include "kqstring.h"
-// The timing tool's units reach the call trace through this header.
-#include "kqtrace.h"
 
 #include <cstdio>
 

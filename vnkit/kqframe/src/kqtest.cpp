@@ -8,6 +8,7 @@
 #include "kqdata.h"
 #include "kqdefault.h"
 #include "kqexcept.h"
+#include "kqtrace.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "kqhost.h"
 #include "kqstream.h"
 #include "kqtest.h"
+#include "kqtrace.h"
 
 #include <algorithm>
 #include <climits>

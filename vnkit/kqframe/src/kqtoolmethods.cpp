@@ -4,6 +4,7 @@
 #include "kqstream.h"
 #include "kqtest.h"
 #include "kqtool.h"
+#include "kqtrace.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Parameter value texts, as a user types them. Every text is accepted or rejected with a
 // kqException; a rejected text leaves the definition in force; an accepted step definition
 // reads back from its own default text and gives a sequence that moves towards its last value;
-// no value below a lower bound is accepted.
+// no value below a lower bound is accepted; tabs and carriage returns read as blanks.
 #include "fuzz_input.h"
 #include "kqiterator.h"
 
@@ -35,7 +35,8 @@ void walk(kqStepIterator<int>& parm, bool bounded) {
     }
 }
 
-void readSteps(const kqString& text, bool bounded) {
+// What the text reads as: the definition now in force, or nothing when it was rejected.
+std::string readSteps(const kqString& text, bool bounded) {
     kqStepIterator<int> parm;
     parm.init(0, "Len", "");
     if (bounded)
@@ -43,13 +44,20 @@ void readSteps(const kqString& text, bool bounded) {
     parm.translate(PREVIOUS);
     if (!accepts(parm, text)) {
         require(parm.defaultString() == PREVIOUS);
-        return;
+        return "";
     }
-    if (parm.m_oprtn != STEP_LIST) {
-        const kqString definition = parm.defaultString();
+    const kqString definition = parm.defaultString();
+    if (parm.m_oprtn != STEP_LIST)
         require(accepts(parm, definition) && parm.defaultString() == definition);
-    }
     walk(parm, bounded);
+    return definition.data;
+}
+
+std::string withBlanks(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\r')
+            c = ' ';
+    return text;
 }
 
 void readChoice(const kqString& text) {
@@ -65,8 +73,9 @@ void readChoice(const kqString& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const kqString text(asText(data, size).c_str());
-    readSteps(text, false);
+    const std::string bytes = asText(data, size);
+    const kqString text(bytes.c_str());
+    require(readSteps(text, false) == readSteps(withBlanks(bytes).c_str(), false));
     readSteps(text, true);
     readChoice(text);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -247,6 +248,25 @@ TEST(VnSignalDeathTest, FaultWithNoGuardEndsTheProcessWithThatSignal) {
             },
             testing::KilledBySignal(fault.signal), "");
     }
+}
+
+void limitFilesToOneByte() {
+    const rlimit oneByte = {1, 1};
+    setrlimit(RLIMIT_FSIZE, &oneByte);
+}
+
+// Beyond a file size limit a write fails with EFBIG, for its writer to report, and the process
+// goes on. The exit status tells: the limit also holds for the death test's captured output.
+TEST(VnSignalDeathTest, AWriteBeyondTheFileSizeLimitFailsAndTheProcessGoesOn) {
+    EXPECT_EXIT(
+        {
+            limitFilesToOneByte();
+            FILE* file = std::tmpfile();
+            const bool failed =
+                std::fputs("more than one byte", file) == EOF || std::fflush(file) != 0;
+            std::exit(failed && errno == EFBIG ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -79,6 +78,10 @@ TEST(KqIniFileRead, LinesBecomeSectionsAndItems) {
          {"s"},
          "s{k=" + std::string(1500, 'x') + ";}"},
         {"an empty file", "", {"s"}, "s-"},
+        {"an inner carriage return reads as the blank it is written as",
+         "[s\rt]\nk\rx=1\nk x=2\nv=a\r b\n",
+         {"s t"},
+         "s t{k x=2;v=a  b;}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +254,31 @@ TEST(KqIniFileWriteBack, RewriteFromMemoryIsByteExactAndStable) {
     EXPECT_EQ(entries(dir), std::set<std::string>{"t.ini"});
 }
 
+// Memory holds what the rewrite writes, so a second rewrite writes the same again.
+TEST(KqIniFileWriteBack, WhatIsReadIsWhatIsWritten) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"keys that differ by an inner carriage return are one key", "[s]\nk\rx=1\nk x=2\n",
+         "\n[s]\nk x=2\n"},
+        {"an empty key with the bare-key marker keeps its '='", "[s]\n=~~~\n", "\n[s]\n=~~~\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("t.ini", c.text);
+        for (int rewrite = 1; rewrite <= 2; ++rewrite) {
+            SCOPED_TRACE(rewrite);
+            kqIniFile ini;
+            ASSERT_TRUE(ini.open(dir.file("t.ini").c_str(), true));
+            ini.close();
+            EXPECT_EQ(dir.read("t.ini"), c.written);
+        }
+    }
+}
+
 TEST(KqIniFileWriteBack, CloseWritesOnceAndKeepsPermissions) {
     TempDir dir;
     dir.write("t.ini", "[s]\nk=1\n");
@@ -280,7 +308,6 @@ TEST(KqIniFileWriteBack, AFailedRewriteLeavesTheOldFileIntact) {
          [](const TempDir&, const std::string&) {}},
         {"a write beyond the file size limit", "limited.ini",
          [](const TempDir&, const std::string&) {
-             std::signal(SIGXFSZ, SIG_IGN);
              rlimit limit;
              getrlimit(RLIMIT_FSIZE, &limit);
              limit.rlim_cur = 4096; // room for the report, not for the new content

@@ -75,6 +75,9 @@ kqString kqIStream::getItemValue(i_stream& in, kqString prompt, kqString default
     c_out.flush();
     kqString answer;
     in.getline(answer);
+    // An answer piped from a file with CR LF line ends: the CR belongs to the line end.
+    if (answer.length > 0 && answer.data[answer.length - 1] == '\r')
+        answer = answer.substr(0, answer.length - 1);
     if (answer.length > 0) {
         source = SOURCE_CONSOLE;
         return answer;

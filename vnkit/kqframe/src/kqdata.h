@@ -53,7 +53,8 @@ public:
     kqIStream& operator=(const kqIStream&) = delete;
 
     kqString getItemValue(kqString name, kqString defaultValue, kqString prompt, kqString comment);
-    // Asks on the console and reads one line from in; an empty answer gives the default.
+    // Asks on the console and reads one line from in, without a carriage return that ends it;
+    // an empty answer gives the default.
     kqString getItemValue(i_stream& in, kqString prompt, kqString defaultValue);
 
     // Takes a heap stream (or c_in, or null for batch mode) as the console source.

@@ -58,6 +58,9 @@ vnSignal::vnSignal() {
     useAlternateStack();
     for (int signal : caughtSignals)
         setAction(signal, sig_fpe, SA_ONSTACK);
+    // Beyond a file size limit a write then fails (EFBIG) and its writer reports it, where the
+    // signal would end the run in the middle of a file.
+    setAction(SIGXFSZ, SIG_IGN, 0);
 }
 
 // A point whose step has ended lies in a dead frame: with none in force the fault takes its

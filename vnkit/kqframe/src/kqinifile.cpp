@@ -25,28 +25,66 @@ kqString oneLine(kqString text) {
     return text;
 }
 
-// The replacement keeps the permissions of the file it replaces; a new file gets those that
-// creating it by name would have given.
-mode_t replacementMode(const kqString& target) {
-    struct stat info;
-    if (stat(target.data, &info) == 0)
-        return info.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// What a rewrite may do with the file a name stands for.
+enum class Rewrite {
+    kRefused, // the user may not write the file: it is left alone
+    kInPlace, // written over: what the name stands for stays as it is
+    kReplace, // written to a temporary file that then takes the file's place
+};
+
+// A file nobody may write is read-only by intent: root, whom access() lets write anything,
+// leaves it alone too. Only a plain file of one name, in a directory that takes a new name,
+// can be replaced without changing what its name or its other names stand for.
+Rewrite rewriteKind(const kqString& target, struct stat& info) {
+    if (stat(target.data, &info) != 0)
+        return Rewrite::kInPlace; // nothing there to keep: writing creates it
+    if (access(target.data, W_OK) != 0 || (info.st_mode & 0222) == 0)
+        return Rewrite::kRefused;
+    const int slash = target.rfind("/");
+    const kqString directory =
+        slash == kqString::npos ? kqString(".") : target.substr(0, slash + 1);
+    const bool plainFile = S_ISREG(info.st_mode) && info.st_nlink == 1;
+    return plainFile && access(directory.data, W_OK) == 0 ? Rewrite::kReplace : Rewrite::kInPlace;
 }
 
-// New content goes to a temporary file beside the target, which replaces the target only when
-// all of it is on disk: a failure at any step leaves the old file as it was.
+// Symbolic links stay and the file they lead to is rewritten. A name that does not resolve (a
+// link to a file not made yet) is taken as given.
+kqString resolvedName(const kqString& name) {
+    char* real = realpath(name.data, nullptr);
+    if (real == nullptr)
+        return name;
+    const kqString resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+bool writeInPlace(const kqString& target, const kqString& content) {
+    FILE* file = std::fopen(target.data, "w");
+    if (file == nullptr)
+        return false;
+    const size_t size = static_cast<size_t>(content.length);
+    const bool written = std::fwrite(content.data, 1, size, file) == size && std::fflush(file) == 0;
+    return std::fclose(file) == 0 && written;
+}
+
+// New content goes to a temporary file beside the target, with the target's owner and
+// permissions, which replaces the target only when all of it is on disk: a failure at any step
+// leaves the old file as it was.
 class ReplacementFile {
 public:
-    explicit ReplacementFile(const kqString& name)
-        : target(name), tempName(name + ".XXXXXX"), file(nullptr) {
+    ReplacementFile(const kqString& target, const struct stat& original)
+        : target(target), tempName(target + ".XXXXXX"), file(nullptr), ownerRefused(false) {
         const int fd = mkstemp(tempName.data);
         if (fd < 0)
             return;
         file = fdopen(fd, "w");
-        if (file == nullptr || fchmod(fd, replacementMode(name)) != 0)
+        if (file == nullptr) {
+            abandon(fd);
+            return;
+        }
+        // The owner first: a change of owner may clear the set-ID bits of the mode.
+        ownerRefused = fchown(fd, original.st_uid, original.st_gid) != 0;
+        if (ownerRefused || fchmod(fd, original.st_mode & 07777) != 0)
             abandon(fd);
     }
     ~ReplacementFile() {
@@ -55,6 +93,9 @@ public:
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // The user cannot give a file the target's owner, so a replacement would change it.
+    bool cannotKeepOwner() const { return ownerRefused; }
 
     // Writes the whole content and puts the file in the target's place; false when any step
     // failed, the temporary file then being gone.
@@ -81,6 +122,7 @@ private:
     kqString target;
     kqString tempName;
     FILE* file;
+    bool ownerRefused;
 
     void abandon(int fd) {
         if (file != nullptr)
@@ -91,6 +133,28 @@ private:
         std::remove(tempName.data);
     }
 };
+
+bool writeText(const kqString& name, const kqString& content) {
+    const kqString target = resolvedName(name);
+    struct stat info;
+    const Rewrite kind = rewriteKind(target, info);
+    if (kind == Rewrite::kRefused)
+        return false;
+    if (kind == Rewrite::kReplace) {
+        ReplacementFile replacement(target, info);
+        if (!replacement.cannotKeepOwner())
+            return replacement.commit(content);
+    }
+    return writeInPlace(target, content);
+}
+
+// A name or value read from a line as the rewrite will write it (an inner carriage return
+// becomes a blank), so that two names that will be written alike are one name already.
+kqString asWritten(const kqString& text) {
+    kqString written = oneLine(text);
+    written.trim();
+    return written;
+}
 
 } // namespace
 
@@ -122,14 +186,20 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     fileName = name;
     update = updateMode;
     i_stream in(fileName, IOS_READ | IOS_UNRESOLVED, !update);
+    struct stat info;
     if (in.isOpen()) {
         readLines(in);
         opened = true;
+        if (update && rewriteKind(fileName, info) == Rewrite::kRefused)
+            return refuseUpdate(IOS_WRITE);
         return true;
     }
     if (!update)
         return false;
-    // Appending creates the file without emptying one that exists but could not be read.
+    // A file that is there but could not be read would lose its keys to the rewrite.
+    if (stat(fileName.data, &info) == 0)
+        return refuseUpdate(IOS_READ);
+    // Appending creates the file without emptying one that another process made meanwhile.
     o_stream created(fileName, IOS_WRITE | IOS_APPEND | IOS_UNRESOLVED, true);
     if (!created.isOpen()) {
         update = false;
@@ -137,6 +207,13 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     }
     opened = true;
     return true;
+}
+
+// Reported once, here: with update mode off the file is never written.
+bool kqIniFile::refuseUpdate(int direction) {
+    reportUnopened(fileName, direction);
+    update = false;
+    return false;
 }
 
 void kqIniFile::close() {
@@ -159,7 +236,8 @@ bool kqIniFile::writeFile() const {
         content << "\n[" << oneLine(section->name) << "]\n";
         for (const kqValueItem* item : *section->values) {
             content << oneLine(item->key);
-            if (item->value != KQ_INI_BARE_KEY) {
+            // Without a key a bare line would be empty, and read back as nothing.
+            if (item->value != KQ_INI_BARE_KEY || item->key.length == 0) {
                 content << "=" << oneLine(item->value);
                 if (item->comment.length > 0)
                     content << "\t// " << oneLine(item->comment);
@@ -167,7 +245,7 @@ bool kqIniFile::writeFile() const {
             content << "\n";
         }
     }
-    return ReplacementFile(fileName).commit(content);
+    return writeText(fileName, content);
 }
 
 // A comment runs from the first "//" wherever it stands, inside a value too; a line with a
@@ -185,7 +263,7 @@ void kqIniFile::readLines(i_stream& in) {
             continue;
         kqString name;
         if (getSection(line, name)) {
-            name.trim();
+            name = asWritten(name);
             current = sections.exist(name);
             if (current == nullptr)
                 current = addSection(name);
@@ -193,9 +271,7 @@ void kqIniFile::readLines(i_stream& in) {
             kqString key;
             kqString value;
             getValue(line, key, value);
-            key.trim();
-            value.trim();
-            putItem(*current->values, key, value, "");
+            putItem(*current->values, asWritten(key), asWritten(value), "");
         }
     }
 }

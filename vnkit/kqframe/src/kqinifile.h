@@ -44,12 +44,15 @@ public:
     kqIniFile(const kqIniFile&) = delete;
     kqIniFile& operator=(const kqIniFile&) = delete;
 
-    // Reads the file. In update mode a missing file is created empty; false when the file can
-    // be neither read nor (in update mode) created.
+    // Reads the file. In update mode a missing file is created empty; false, with update mode
+    // off, when the file can be neither read nor (in update mode) created, and in update mode
+    // also when a file that is there cannot be read or may not be written.
     bool open(kqString name, bool update);
     // Writes the file back in update mode, then forgets every section; name and mode stay.
     void close();
-    // In update mode replaces the file with what memory holds; otherwise nothing.
+    // In update mode writes what memory holds into the file (through a symbolic link, over a
+    // file of several names, a FIFO or a device; keeping owner and permissions); a file the user
+    // may not write, or nobody may write, is reported and left alone. Otherwise nothing.
     void updateFile();
 
     static bool getSection(kqString line, kqString& name);
@@ -71,6 +74,7 @@ private:
     bool update = false;
     bool opened = false; // open and not closed since: close writes back only once
 
+    bool refuseUpdate(int direction);
     void readLines(i_stream& in);
     kqSectionItem* addSection(const kqString& name);
     static void putItem(kqValues& values, const kqString& key, const kqString& value,

@@ -11,7 +11,8 @@ bool isStepOperation(char c) {
 bool kqSplitStepDefinition(const kqString& text, kqString& first, kqString& last, StepOprtn& oprtn,
                            kqString& step) {
     kqString stepWord;
-    if (text.parse(first, last, stepWord, "; ") != 3 || !isStepOperation(stepWord.data[0]))
+    // Tabs and carriage returns part words as blanks do: list items are trimmed of all three.
+    if (text.parse(first, last, stepWord, "; \t\r") != 3 || !isStepOperation(stepWord.data[0]))
         return false;
     oprtn = static_cast<StepOprtn>(stepWord.data[0]);
     step = stepWord.substr(1);

@@ -15,9 +15,9 @@ enum StepOprtn : char {
 };
 
 // Helpers of the iterator templates that need no type.
-// Splits at ';' and blanks: a text of exactly three words whose third begins with an
-// operation character is a step definition, given back as its parts (the step without the
-// operation character).
+// Splits at ';', blanks, tabs and carriage returns: a text of exactly three words whose third
+// begins with an operation character is a step definition, given back as its parts (the step
+// without the operation character).
 bool kqSplitStepDefinition(const kqString& text, kqString& first, kqString& last, StepOprtn& oprtn,
                            kqString& step);
 // Whether the limits, the step and the operation make a sequence that ends.

@@ -1,0 +1,301 @@
+// What the rewrite of an ini file keeps: what its name stands for (a link, a file of several
+// names, a FIFO, a device), its owner and permissions, and every file the user may not write
+// or could not read.
+#include "kqinifile.h"
+
+#include "capture.h"
+#include "console.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char* const kOldText = "[s]\nk=1\n";
+const char* const kNewText = "\n[s]\nk=1\nj=2\n"; // kOldText rewritten after adding j=2
+
+// Every name under the directory, links not followed.
+std::set<std::string> tree(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.dir()))
+        names.insert(entry.path().lexically_relative(dir.dir()).string());
+    return names;
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat info = {};
+    lstat(path.c_str(), &info);
+    return info;
+}
+
+// Opens the file in update mode, adds j=2 to section s and closes it, which rewrites it; gives
+// what the console showed, followed by the result of open.
+std::string addItem(const std::string& path) {
+    return captureStdout([&] {
+        kqIniFile ini;
+        const bool opened = ini.open(path.c_str(), true);
+        ini.write("s", "j", "2", "");
+        ini.close();
+        std::printf("%d\n", opened);
+    });
+}
+
+void addItemAsUser(const std::string& path) {
+    std::fputs(addItem(path).c_str(), stdout);
+}
+
+// Reads until every writer has closed its end.
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+bool isRoot() {
+    return geteuid() == 0;
+}
+
+// Root may write every file and directory. Cases about what a user may not do run in a child
+// process as an ordinary user: nobody when the tests run as root, else the tests' own user.
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotActAsUser = 77; // the exit status of a child that could not become nobody
+
+// The file or directory becomes the ordinary user's (it is already when not running as root).
+void giveToUser(const std::string& path) {
+    if (isRoot()) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    }
+}
+
+struct ChildRun {
+    int status;
+    std::string console;
+};
+
+ChildRun runAsUser(const std::function<void()>& work) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {-1, "no pipe"};
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(channel[1], fileno(stdout));
+        const bool actsAsUser = !isRoot() || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                                              setuid(kNobody) == 0);
+        if (!actsAsUser)
+            _exit(kCannotActAsUser);
+        work();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(channel[1]);
+    const std::string console = readAll(channel[0]);
+    close(channel[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    return {status, console};
+}
+
+#define SKIP_UNLESS_ACTED_AS_USER(run)                                                             \
+    do {                                                                                           \
+        if (WIFEXITED((run).status) && WEXITSTATUS((run).status) == kCannotActAsUser)              \
+            GTEST_SKIP() << "this host does not let root act as nobody (uid 65534)";               \
+    } while (false)
+
+class KqIniFileRewrite : public testing::Test {
+protected:
+    TempDir dir;
+    ConsoleGuard console{OUT_ERR};
+};
+
+// Each case makes the name to open; the rewrite must leave that name as it was (the same
+// inode: a link stays a link, a file of two names stays one file) and its new text must show
+// at the name given.
+TEST_F(KqIniFileRewrite, LinksStayAndTheFileTheyNameIsRewritten) {
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+        const char* opened;
+        const char* shown;
+        const char* text;
+    } cases[] = {
+        {"a symbolic link",
+         [](const TempDir& d) {
+             d.write("sub/t.ini", kOldText);
+             std::filesystem::create_symlink("sub/t.ini", d.file("link.ini"));
+         },
+         "link.ini", "sub/t.ini", kNewText},
+        {"a link to a link in another directory",
+         [](const TempDir& d) {
+             d.write("sub/t.ini", kOldText);
+             std::filesystem::create_symlink("t.ini", d.file("sub/inner"));
+             std::filesystem::create_symlink("sub/inner", d.file("link.ini"));
+         },
+         "link.ini", "sub/t.ini", kNewText},
+        {"a link to a file not made yet",
+         [](const TempDir& d) {
+             std::filesystem::create_symlink("sub/new.ini", d.file("link.ini"));
+         },
+         "link.ini", "sub/new.ini", "\n[s]\nj=2\n"},
+        {"a file of two names",
+         [](const TempDir& d) {
+             d.write("t.ini", kOldText);
+             std::filesystem::create_hard_link(d.file("t.ini"), d.file("other.ini"));
+         },
+         "t.ini", "other.ini", kNewText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        std::filesystem::create_directory(place.file("sub"));
+        c.make(place);
+        const std::string opened = place.file(c.opened);
+        const struct stat before = statOf(opened);
+        std::set<std::string> names = tree(place);
+        names.insert(c.shown);
+
+        EXPECT_EQ(addItem(opened), "1\n");
+        EXPECT_EQ(place.read(c.shown), c.text);
+        const struct stat after = statOf(opened);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(tree(place), names);
+    }
+}
+
+TEST_F(KqIniFileRewrite, AFifoIsWrittenInPlace) {
+    const std::string path = dir.file("fifo.ini");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    kqIniFile ini;
+    // Opening either end of a FIFO waits for the other: the old text comes from a thread.
+    std::thread writer([&] { std::ofstream(path) << kOldText; });
+    const bool opened = ini.open(path.c_str(), true);
+    writer.join();
+    ASSERT_TRUE(opened);
+    ini.write("s", "j", "2", "");
+    // A reader that is there already, so that the rewrite does not wait for one; it sees the
+    // end of the text when the rewrite closes its end, and nothing at all if the FIFO was
+    // replaced.
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(captureStdout([&] { ini.close(); }), "");
+    const std::string text = readAll(reader);
+    close(reader);
+    EXPECT_EQ(text, kNewText);
+    EXPECT_TRUE(S_ISFIFO(statOf(path).st_mode));
+}
+
+TEST_F(KqIniFileRewrite, ADeviceIsWrittenInPlace) {
+    const std::string path = dir.file("null.ini");
+    const dev_t nullDevice = makedev(1, 3); // what /dev/null is on Linux
+    if (mknod(path.c_str(), S_IFCHR | 0666, nullDevice) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const int probe = open(path.c_str(), O_WRONLY);
+    if (probe < 0)
+        GTEST_SKIP() << "the temporary directory's file system opens no device nodes";
+    close(probe);
+    const struct stat before = statOf(path);
+    EXPECT_EQ(addItem(path), "1\n");
+    const struct stat after = statOf(path);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, nullDevice);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(KqIniFileRewrite, TheReplacementKeepsOwnerAndMode) {
+    if (!isRoot())
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string path = dir.file("t.ini");
+    dir.write("t.ini", kOldText);
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(addItem(path), "1\n");
+    EXPECT_EQ(dir.read("t.ini"), kNewText);
+    const struct stat after = statOf(path);
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_gid, kNobody);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(tree(dir), std::set<std::string>{"t.ini"});
+}
+
+// Such a file is reported at open, which then fails, and is never written. The work runs as
+// the ordinary user, or in this process as the tests' own user (root in CI).
+void expectLeftAlone(const TempDir& dir, mode_t mode, bool asUser) {
+    const std::string path = dir.file("t.ini");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    const struct stat before = statOf(path);
+    const ChildRun run =
+        asUser ? runAsUser([&] { addItemAsUser(path); }) : ChildRun{0, addItem(path)};
+    SKIP_UNLESS_ACTED_AS_USER(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "-- Can't open file " + path + " to write: \n0\n");
+    EXPECT_EQ(dir.read("t.ini"), kOldText);
+    const struct stat after = statOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(tree(dir), std::set<std::string>{"t.ini"});
+}
+
+TEST_F(KqIniFileRewrite, AFileNobodyMayWriteIsLeftAloneEvenByRoot) {
+    dir.write("t.ini", kOldText);
+    expectLeftAlone(dir, 0444, false);
+}
+
+// In a directory of the user's own, where a replacement could take the file's name.
+TEST_F(KqIniFileRewrite, AnotherUsersFileIsLeftAlone) {
+    if (!isRoot())
+        GTEST_SKIP() << "making a file of another user needs root";
+    dir.write("t.ini", kOldText);
+    giveToUser(dir.dir());
+    expectLeftAlone(dir, 0644, true);
+}
+
+TEST_F(KqIniFileRewrite, AFileInADirectoryTheUserMayNotWriteIsWrittenInPlace) {
+    const std::string path = dir.file("t.ini");
+    dir.write("t.ini", kOldText);
+    giveToUser(dir.dir());
+    giveToUser(path);
+    ASSERT_EQ(chmod(dir.dir().c_str(), 0555), 0);
+    const struct stat before = statOf(path);
+    const ChildRun run = runAsUser([&] { addItemAsUser(path); });
+    chmod(dir.dir().c_str(), 0755); // so that the directory can be removed
+    SKIP_UNLESS_ACTED_AS_USER(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "1\n");
+    EXPECT_EQ(dir.read("t.ini"), kNewText);
+    EXPECT_EQ(statOf(path).st_ino, before.st_ino);
+}
+
+// A rewrite would keep only the keys the run itself wrote.
+TEST_F(KqIniFileRewrite, AFileThatCouldNotBeReadIsNeverWritten) {
+    const std::string path = dir.file("t.ini");
+    dir.write("t.ini", kOldText);
+    giveToUser(dir.dir());
+    giveToUser(path);
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    const ChildRun run = runAsUser([&] { addItemAsUser(path); });
+    chmod(path.c_str(), 0600); // so that the tests' own user can read it back
+    SKIP_UNLESS_ACTED_AS_USER(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "-- Can't open file " + path + " to read: \n0\n");
+    EXPECT_EQ(dir.read("t.ini"), kOldText);
+    EXPECT_EQ(tree(dir), std::set<std::string>{"t.ini"});
+}
+
+} // namespace

@@ -4,7 +4,7 @@
 # does not stop the ones after it. Prints per build how its tests ran and what was skipped and
 # why, then a table and the totals; exits non-zero if anything failed.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 source scripts/lib/setup.sh
 source scripts/lib/test_report.sh
 ensure_packages || exit 1

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/test.sh: reads what ctest and GoogleTest wrote for one build.
 
 # test_runner BUILD_DIR: how the build's tests run, as its configuration decided.

@@ -27,10 +27,10 @@ format_check() {
     local start=$SECONDS
     echo "== format check"
     if git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror; then
-        record format - 0 0 0 $((SECONDS - start)) "clang-format"
+        record format 1 1 0 0 $((SECONDS - start)) "clang-format"
     else
         failures+=("format: clang-format --dry-run --Werror")
-        record format - 0 1 0 $((SECONDS - start)) "clang-format"
+        record format 1 0 1 0 $((SECONDS - start)) "clang-format"
     fi
 }
 

@@ -1,27 +1,92 @@
 #!/usr/bin/env bash
-# Builds the three builds (x86-64, i386, x86-64 under ASan and UBSan) and runs every test, then
-# builds the parsers' fuzz programs with clang and runs each for a fixed number of inputs.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# The format check, then four builds, each with warnings as errors and all its tests: x86-64,
+# i386, x86-64 under ASan and UBSan, and the parsers' fuzz programs (clang). A step that fails
+# does not stop the ones after it. Prints per build how its tests ran and what was skipped and
+# why, then a table and the totals; exits non-zero if anything failed.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
 source scripts/lib/setup.sh
-ensure_packages
+source scripts/lib/test_report.sh
+ensure_packages || exit 1
 
-echo "== format check"
-git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
+jobs=${VELTRUM_JOBS:-$(nproc)} # VELTRUM_JOBS=2 tries a two-core machine's pace
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+table=()
+failures=()
+total_passed=0 total_failed=0 total_skipped=0
 
-jobs=$(nproc)
-run_build() {
-    local name=$1
-    shift
-    echo "== $name: build"
-    configure_and_build "$name" "$@"
-    echo "== $name: test"
-    (cd "build/$name" && ctest --output-on-failure -j "$jobs" --timeout 300)
+# record STEP TESTS PASSED FAILED SKIPPED SECONDS HOW
+record() {
+    table+=("$(printf '%-7s %6s %7s %7s %8s %6ss  %s' "$@")")
+    total_passed=$((total_passed + $3))
+    total_failed=$((total_failed + $4))
+    total_skipped=$((total_skipped + $5))
 }
 
-run_build x64 -DCMAKE_BUILD_TYPE=Release
-run_build i386 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
-run_build asan -DCMAKE_BUILD_TYPE=Debug -DVELTRUM_SANITIZE=ON
-run_build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRUM_FUZZ=ON \
+format_check() {
+    local start=$SECONDS
+    echo "== format check"
+    if git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror; then
+        record format 1 1 0 0 $((SECONDS - start)) "clang-format"
+    else
+        failures+=("format: clang-format --dry-run --Werror")
+        record format 1 0 1 0 $((SECONDS - start)) "clang-format"
+    fi
+}
+
+# test_build NAME [cmake options...]: a build that does not configure or compile counts as one
+# failure, and so does a test run that ends in error without a failed test.
+test_build() {
+    local name=$1
+    shift
+    local start=$SECONDS
+    echo "== $name: build"
+    if ! configure_and_build "$name" -DVELTRUM_WERROR=ON "$@"; then
+        failures+=("$name: the build failed")
+        record "$name" - 0 1 0 $((SECONDS - start)) "not run"
+        return
+    fi
+    local how
+    how=$(test_runner "build/$name")
+    echo "== $name: test, $how"
+    local output="build/$name/ctest_output.txt"
+    (cd "build/$name" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300) |
+        tee "$output"
+    local ctest_status=${PIPESTATUS[0]}
+    local results passed skipped failed
+    results=$(test_results "$output")
+    passed=$(grep -c '^passed ' <<<"$results")
+    skipped=$(grep -c '^skipped ' <<<"$results")
+    failed=$(grep -c '^failed ' <<<"$results")
+    while read -r _ test; do
+        failures+=("$name: $test")
+    done < <(grep '^failed ' <<<"$results")
+    if [ "$ctest_status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+        failures+=("$name: ctest ended in error (status $ctest_status)")
+        failed=1
+    fi
+    echo "== $name: $passed passed, $failed failed, $skipped skipped; tests ran $how"
+    print_skips "build/$name"
+    record "$name" $((passed + skipped + failed)) "$passed" "$failed" "$skipped" \
+        $((SECONDS - start)) "$how"
+}
+
+format_check
+test_build x64 -DCMAKE_BUILD_TYPE=Release
+test_build i386 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
+test_build asan -DCMAKE_BUILD_TYPE=Debug -DVELTRUM_SANITIZE=ON
+test_build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRUM_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-echo "== all builds passed"
+
+echo
+echo "== summary"
+printf '%-7s %6s %7s %7s %8s %7s  %s\n' step tests passed failed skipped time "how the tests ran"
+printf '%s\n' "${table[@]}"
+if [ ${#failures[@]} -gt 0 ]; then
+    echo
+    echo "Failed:"
+    printf '  %s\n' "${failures[@]}"
+fi
+echo
+echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
+[ "$total_failed" -eq 0 ]

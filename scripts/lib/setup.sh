@@ -1,7 +1,8 @@
 # Shared by the entry scripts: installs what a fresh Debian machine lacks, and builds one build.
 
+# qemu-user runs the i386 tests where the kernel runs no 32-bit programs.
 veltrum_packages=(cmake ninja-build g++ g++-multilib googletest libgtest-dev libbenchmark-dev
-                  clang-format clang libclang-rt-14-dev)
+                  clang-format clang libclang-rt-14-dev qemu-user)
 
 # apt-get update runs once, and only when a package is missing, so a ready machine starts fast.
 ensure_packages() {
@@ -15,14 +16,12 @@ ensure_packages() {
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+    "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
 # configure_and_build NAME [cmake options...]: the build lives in build/NAME.
 configure_and_build() {
     local name=$1
     shift
-    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
-    cmake --build "build/$name"
+    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null && cmake --build "build/$name"
 }

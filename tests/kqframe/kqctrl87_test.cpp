@@ -1,6 +1,7 @@
 #include "kqctrl87.h"
 
 #include "fake_fpu.h"
+#include "fp_traps.h"
 #include "kqexcept.h"
 #include "kqtest.h"
 #include "zepcore.h"
@@ -390,6 +391,7 @@ __attribute__((noinline)) bool divisionTraps() {
 }
 
 TEST_F(ControlStatusOnTheProcessor, InitRestoresTheDefaultsAfterACaughtFault) {
+    SKIP_UNLESS_X87_FAULTS_TRAP();
     kqTest::initCtrlStatus();
     zepFpuSsx4VN(zepFpuSetControl, 0x800, 0xC00); // round up, unlike the defaults
     zepFpuSsx4VN(zepSsxSetControl, 0, 0x8000);    // flush-to-zero off

@@ -57,7 +57,7 @@ bool isHotFunction(const kqString& name) {
 
 bool is_W_flagUsed = false;
 
-int kqTest::m_currentResult = 0;
+int kqTest::m_currentResult = kqResultNotRun;
 int kqTest::m_hot = 0;
 bool kqTest::m_pressing = false;
 bool kqTest::m_cache = false;

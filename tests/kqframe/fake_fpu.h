@@ -72,8 +72,8 @@ private:
     }
 
     // The exception flags, the summary bit and the busy bit of the x87 status word.
-    static constexpr unsigned int X87_CLEARED = 0x80FF;
-    static constexpr unsigned int SSX_FLAGS = 0x3F;
+    static constexpr unsigned int kX87Cleared = 0x80FF;
+    static constexpr unsigned int kSsxFlags = 0x3F;
 
     unsigned int apply(unsigned int op, unsigned int value, unsigned int mask) {
         calls.push_back({op, value, mask});
@@ -85,14 +85,14 @@ private:
         case 3:
             return sw;
         case 4:
-            sw &= ~X87_CLEARED;
+            sw &= ~kX87Cleared;
             return 0;
         case 5:
             return mxcsr = masked(mxcsr, value, mask);
         case 6:
             return mxcsr;
         case 7:
-            return mxcsr &= ~SSX_FLAGS;
+            return mxcsr &= ~kSsxFlags;
         default:
             return 0;
         }

@@ -37,7 +37,7 @@ TEST(KqToolSettings, ATimingToolStartsFromTheMeasuringDefaults) {
     EXPECT_EQ(tool.funcTicks, 0);
     EXPECT_EQ(tool.numLoops, 0);
     EXPECT_EQ(tool.accuracyTarget, 0.05);
-    EXPECT_EQ(tool.method, kqTool::METHOD_AUTO);
+    EXPECT_EQ(tool.method, kqTool::kMethodAuto);
     EXPECT_EQ(tool.manualLoops, 10);
     EXPECT_EQ(tool.bestStartLoops, 1);
     EXPECT_EQ(tool.bestMaxLoops, 2048);
@@ -81,7 +81,7 @@ TEST(KqToolSettings, ACopyTakesEverySettingTextAndCallback) {
 
     kqTool copy;
     copy = tool;
-    EXPECT_EQ(copy.method, kqTool::METHOD_BEST);
+    EXPECT_EQ(copy.method, kqTool::kMethodBest);
     EXPECT_EQ(copy.bestStartLoops, 3);
     EXPECT_EQ(copy.bestMaxLoops, 40);
     EXPECT_EQ(copy.bestMinClocks, 500);
@@ -103,7 +103,7 @@ TEST(KqToolSettings, ManualAndIterativeNumbersAreClamped) {
     for (const auto& c : loops) {
         kqTool tool;
         tool.setMethodLoop(c.n);
-        EXPECT_EQ(tool.method, kqTool::METHOD_LOOP);
+        EXPECT_EQ(tool.method, kqTool::kMethodLoop);
         EXPECT_EQ(tool.manualLoops, c.stored) << c.n;
     }
 
@@ -123,7 +123,7 @@ TEST(KqToolSettings, ManualAndIterativeNumbersAreClamped) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " max " << c.max);
         kqTool tool;
         tool.setMethodBest(c.start, c.max, 777);
-        EXPECT_EQ(tool.method, kqTool::METHOD_BEST);
+        EXPECT_EQ(tool.method, kqTool::kMethodBest);
         EXPECT_EQ(tool.bestStartLoops, c.storedStart);
         EXPECT_EQ(tool.bestMaxLoops, c.storedMax);
         EXPECT_EQ(tool.bestMinClocks, 777);
@@ -131,7 +131,7 @@ TEST(KqToolSettings, ManualAndIterativeNumbersAreClamped) {
 
     kqTool tool;
     tool.setMethodStat(-3, -40);
-    EXPECT_EQ(tool.method, kqTool::METHOD_STAT);
+    EXPECT_EQ(tool.method, kqTool::kMethodStat);
     EXPECT_EQ(tool.statMinCalls, -3);
     EXPECT_EQ(tool.statMaxClocks, -40);
 }
@@ -142,10 +142,10 @@ TEST(KqToolSettings, EachGetterAnswersOnlyForItsMethodAndOtherwiseLeavesItsArgum
         void (*choose)(kqTool&);
         int answering; // the method whose getter answers true
     } cases[] = {
-        {"auto", [](kqTool& t) { t.setMethodAuto(); }, kqTool::METHOD_AUTO},
-        {"manual", [](kqTool& t) { t.setMethodLoop(9); }, kqTool::METHOD_LOOP},
-        {"statistic", [](kqTool& t) { t.setMethodStat(13, 20000); }, kqTool::METHOD_STAT},
-        {"iterative", [](kqTool& t) { t.setMethodBest(2, 64, 300); }, kqTool::METHOD_BEST},
+        {"auto", [](kqTool& t) { t.setMethodAuto(); }, kqTool::kMethodAuto},
+        {"manual", [](kqTool& t) { t.setMethodLoop(9); }, kqTool::kMethodLoop},
+        {"statistic", [](kqTool& t) { t.setMethodStat(13, 20000); }, kqTool::kMethodStat},
+        {"iterative", [](kqTool& t) { t.setMethodBest(2, 64, 300); }, kqTool::kMethodBest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,16 +158,16 @@ TEST(KqToolSettings, EachGetterAnswersOnlyForItsMethodAndOtherwiseLeavesItsArgum
         int max = -1;
         long long clocks = -1;
         long long minClocks = -1;
-        EXPECT_EQ(tool.getMethodAuto(), c.answering == kqTool::METHOD_AUTO);
-        EXPECT_EQ(tool.getMethodLoop(n), c.answering == kqTool::METHOD_LOOP);
-        EXPECT_EQ(tool.getMethodStat(calls, clocks), c.answering == kqTool::METHOD_STAT);
-        EXPECT_EQ(tool.getMethodBest(start, max, minClocks), c.answering == kqTool::METHOD_BEST);
-        EXPECT_EQ(n, c.answering == kqTool::METHOD_LOOP ? 9 : -1);
-        EXPECT_EQ(calls, c.answering == kqTool::METHOD_STAT ? 13 : -1);
-        EXPECT_EQ(clocks, c.answering == kqTool::METHOD_STAT ? 20000 : -1);
-        EXPECT_EQ(start, c.answering == kqTool::METHOD_BEST ? 2 : -1);
-        EXPECT_EQ(max, c.answering == kqTool::METHOD_BEST ? 64 : -1);
-        EXPECT_EQ(minClocks, c.answering == kqTool::METHOD_BEST ? 300 : -1);
+        EXPECT_EQ(tool.getMethodAuto(), c.answering == kqTool::kMethodAuto);
+        EXPECT_EQ(tool.getMethodLoop(n), c.answering == kqTool::kMethodLoop);
+        EXPECT_EQ(tool.getMethodStat(calls, clocks), c.answering == kqTool::kMethodStat);
+        EXPECT_EQ(tool.getMethodBest(start, max, minClocks), c.answering == kqTool::kMethodBest);
+        EXPECT_EQ(n, c.answering == kqTool::kMethodLoop ? 9 : -1);
+        EXPECT_EQ(calls, c.answering == kqTool::kMethodStat ? 13 : -1);
+        EXPECT_EQ(clocks, c.answering == kqTool::kMethodStat ? 20000 : -1);
+        EXPECT_EQ(start, c.answering == kqTool::kMethodBest ? 2 : -1);
+        EXPECT_EQ(max, c.answering == kqTool::kMethodBest ? 64 : -1);
+        EXPECT_EQ(minClocks, c.answering == kqTool::kMethodBest ? 300 : -1);
     }
 }
 

@@ -124,7 +124,7 @@ TEST_F(Method, ManualTimingOfAStatisticOnlyTestBecomesStatisticTimingForGood) {
     const std::string first = timeWith(nullptr, ScriptedTimer::stat, nullptr);
     EXPECT_EQ(first, " ATTENTION! The test cannot execute Manual loop timing.\n"
                      " Statistic timing will be run instead.\n");
-    EXPECT_EQ(tool.method, kqTool::METHOD_STAT);
+    EXPECT_EQ(tool.method, kqTool::kMethodStat);
     EXPECT_EQ(tool.statMinCalls, 7);
     EXPECT_EQ(tool.statMaxClocks, 0);
     EXPECT_STREQ(tool.comment.c_str(), "nCalls=40");
@@ -143,7 +143,7 @@ TEST_F(Method, StatisticTimingOfALoopOnlyTestBecomesManualTimingForGood) {
     const std::string first = timeWith(ScriptedTimer::loop, nullptr, nullptr);
     EXPECT_EQ(first, " ATTENTION! The test cannot execute Statistic timing.\n"
                      " Manual loop timing will be run instead.\n");
-    EXPECT_EQ(tool.method, kqTool::METHOD_LOOP);
+    EXPECT_EQ(tool.method, kqTool::kMethodLoop);
     EXPECT_EQ(tool.manualLoops, 15);
     EXPECT_STREQ(tool.comment.c_str(), "nLps=15");
 

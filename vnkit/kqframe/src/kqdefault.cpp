@@ -104,7 +104,7 @@ kqCStream& kqParameter::toCStream(kqCStream& stream) const {
         text = "";
     else if (deprecatedInForce)
         text = replacement;
-    else if (flags & FLAG_CSV_QUOTED)
+    else if (flags & kFlagCsvQuoted)
         text = kqString(" \"") + text + "\"";
     return cellToCStream(stream, text);
 }

@@ -13,8 +13,8 @@
 namespace {
 
 // -W: only the inexact exception stays masked.
-constexpr unsigned int X87_ALL_BUT_INEXACT = 0x20;
-constexpr unsigned int SSX_ALL_BUT_INEXACT = 0x1000;
+constexpr unsigned int kX87AllButInexact = 0x20;
+constexpr unsigned int kSsxAllButInexact = 0x1000;
 
 // Calls operation on the owner of every recorded block that has one; the owner tags answer
 // false themselves.
@@ -256,8 +256,8 @@ void kqTest::initCtrlStatus() {
     g_ctrl87.init();
     g_ssx.init();
     if (is_W_flagUsed) {
-        g_ctrl87.setExceptionValue(X87_ALL_BUT_INEXACT);
-        g_ssx.setExceptionValue(SSX_ALL_BUT_INEXACT);
+        g_ctrl87.setExceptionValue(kX87AllButInexact);
+        g_ssx.setExceptionValue(kSsxAllButInexact);
     }
 }
 

@@ -101,7 +101,7 @@ void endTimedRun() {
 } // namespace
 
 kqTool::kqTool()
-    : result(kqResultNotRun), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(METHOD_AUTO),
+    : result(kqResultNotRun), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(kMethodAuto),
       manualLoops(10), bestStartLoops(kAutoStartLoops), bestMaxLoops(kAutoMaxLoops),
       countCalls(false), setUse(false), bestMinClocks(100), statMinCalls(12), statMaxClocks(10000),
       callInitFunc(false), checkCtrl(false), clocks(0), accuracy(1.0), autoStartLoops(0),
@@ -132,40 +132,40 @@ kqResult kqTool::timing(kqOldTimer oldTimer) {
 }
 
 void kqTool::setMethodAuto() {
-    method = METHOD_AUTO;
+    method = kMethodAuto;
 }
 
 void kqTool::setMethodLoop(int n) {
-    method = METHOD_LOOP;
+    method = kMethodLoop;
     manualLoops = n < 1 ? 1 : n;
 }
 
 void kqTool::setMethodStat(int calls, long long clocks) {
-    method = METHOD_STAT;
+    method = kMethodStat;
     statMinCalls = calls;
     statMaxClocks = clocks;
 }
 
 void kqTool::setMethodBest(int start, int max, long long minClocks) {
-    method = METHOD_BEST;
+    method = kMethodBest;
     bestStartLoops = start <= 0 ? 1 : start;
     bestMaxLoops = std::max(max, scaled(start, kBestMaxPerStart));
     bestMinClocks = minClocks;
 }
 
 bool kqTool::getMethodAuto() const {
-    return method == METHOD_AUTO;
+    return method == kMethodAuto;
 }
 
 bool kqTool::getMethodLoop(int& n) const {
-    if (method != METHOD_LOOP)
+    if (method != kMethodLoop)
         return false;
     n = manualLoops;
     return true;
 }
 
 bool kqTool::getMethodStat(int& calls, long long& clocks) const {
-    if (method != METHOD_STAT)
+    if (method != kMethodStat)
         return false;
     calls = statMinCalls;
     clocks = statMaxClocks;
@@ -173,7 +173,7 @@ bool kqTool::getMethodStat(int& calls, long long& clocks) const {
 }
 
 bool kqTool::getMethodBest(int& start, int& max, long long& minClocks) const {
-    if (method != METHOD_BEST)
+    if (method != kMethodBest)
         return false;
     start = bestStartLoops;
     max = bestMaxLoops;

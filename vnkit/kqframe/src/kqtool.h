@@ -38,10 +38,10 @@ using kqOldTimer = kqResult (*)(kqTool& tool, int n);
 
 class kqTool {
 public:
-    static constexpr int METHOD_AUTO = 0;
-    static constexpr int METHOD_LOOP = 1;
-    static constexpr int METHOD_STAT = 2;
-    static constexpr int METHOD_BEST = 3;
+    static constexpr int kMethodAuto = 0;
+    static constexpr int kMethodLoop = 1;
+    static constexpr int kMethodStat = 2;
+    static constexpr int kMethodBest = 3;
 
     kqResult result;         // of the current measurement
     double funcTicks;        // clocks per call of the last measurement

@@ -108,14 +108,14 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
     funcStat = stat;
     funcCall = call;
     initFunc = init;
-    if (method == METHOD_LOOP && loop == nullptr && call == nullptr) {
+    if (method == kMethodLoop && loop == nullptr && call == nullptr) {
         g_ostrm << MSG_FAIL << " ATTENTION! The test cannot execute Manual loop timing.\n"
                 << " Statistic timing will be run instead.\n"
                 << MSG_END;
         setMethodStat(manualLoops, 0);
         return timing(nullptr, stat, nullptr, init);
     }
-    if (method == METHOD_STAT && stat == nullptr && call == nullptr) {
+    if (method == kMethodStat && stat == nullptr && call == nullptr) {
         g_ostrm << MSG_FAIL << " ATTENTION! The test cannot execute Statistic timing.\n"
                 << " Manual loop timing will be run instead.\n"
                 << MSG_END;
@@ -131,16 +131,16 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
 
 bool kqTool::runMethod() {
     switch (method) {
-    case METHOD_LOOP:
+    case kMethodLoop:
         traced("customLoopTiming", [this] { customLoopTiming(); });
         return true;
-    case METHOD_STAT:
+    case kMethodStat:
         traced("statisticTiming", [this] { statisticTiming(); });
         return true;
-    case METHOD_AUTO:
+    case kMethodAuto:
         traced("autoTiming", [this] { autoLoopTiming(); });
         return true;
-    case METHOD_BEST:
+    case kMethodBest:
         traced("iterativeTiming",
                [this] { bestTiming(bestStartLoops, bestMaxLoops, bestMinClocks); });
         return true;

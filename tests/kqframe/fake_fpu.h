@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the x87 and SSE registers behind the watch's operation-coded call: it keeps
-// its own words, records every call, and puts back the real call and the default masks when
-// the test ends.
+// its own words, records every call, and puts back the call it replaced and the default masks
+// when the test ends.
+#include "hook_guard.h"
 #include "kqctrl87.h"
 #include "zepcore.h"
 
@@ -36,12 +37,12 @@ public:
     unsigned int mxcsr = 0x1F80;
     std::vector<FpuCall> calls;
 
-    FakeFpu() : saved87(vn87Base::Exception), savedSSX(vnSSXBase::Exception) {
+    FakeFpu()
+        : saved87(vn87Base::Exception), savedSSX(vnSSXBase::Exception),
+          hook(kqSetFpuSsxCall, dispatch) {
         active = this;
-        replaced = kqSetFpuSsxCall(dispatch);
     }
     ~FakeFpu() {
-        kqSetFpuSsxCall(replaced);
         active = nullptr;
         vn87Base::Exception = saved87;
         vnSSXBase::Exception = savedSSX;
@@ -59,9 +60,9 @@ public:
 
 private:
     static inline FakeFpu* active = nullptr;
-    kqFpuSsxCall replaced = nullptr;
     unsigned int saved87;
     unsigned int savedSSX;
+    HookGuard<kqFpuSsxCall> hook;
 
     static unsigned int dispatch(unsigned int op, unsigned int value, unsigned int mask) {
         return active->apply(op, value, mask);

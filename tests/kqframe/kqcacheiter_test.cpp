@@ -2,7 +2,9 @@
 
 #include "capture.h"
 #include "console.h"
+#include "hook_guard.h"
 #include "temp_dir.h"
+#include "zepcore.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +50,8 @@ private:
     int size = 0;
 };
 
-// Every test starts with no recorded blocks and the fake cache query, and puts the library's
-// query back.
+// Every test starts with no recorded blocks and the fake cache query, and puts the query it
+// replaced back.
 class CacheIteratorTest : public testing::Test {
 protected:
     kqStepIterator<int> len;
@@ -57,13 +59,9 @@ protected:
     CacheIteratorTest() {
         kqFreeAll();
         fakeCache = kMib;
-        kqSetCacheSizeQuery(fakeQuery);
         len.init(0, "Len", "");
     }
-    ~CacheIteratorTest() override {
-        kqSetCacheSizeQuery(nullptr);
-        kqFreeAll();
-    }
+    ~CacheIteratorTest() override { kqFreeAll(); }
 
     // Puts the iterator into the mode, as the test's parameter loop does.
     static void enterMode(kqCacheIterator& iter, int mode) {
@@ -73,6 +71,9 @@ protected:
         }
         ASSERT_EQ(iter.value(), mode);
     }
+
+private:
+    HookGuard<kqCacheSizeQuery> query{kqSetCacheSizeQuery, fakeQuery};
 };
 
 TEST_F(CacheIteratorTest, WindowsOfBothModes) {
@@ -277,6 +278,12 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
         EXPECT_EQ(run.notes, c.notes);
         EXPECT_EQ(iter.info.data, c.fitted ? "" : c.notes) << "a fit clears the notes";
     }
+}
+
+// A test that puts null in puts the library's query back.
+TEST_F(CacheIteratorTest, NullPutsTheLibrarysQueryBack) {
+    const HookGuard<kqCacheSizeQuery> library(kqSetCacheSizeQuery, nullptr);
+    EXPECT_EQ(kqSetCacheSizeQuery(nullptr), &zepGetMaxCacheSizeB);
 }
 
 // The check's rules for a window that proves too narrow, one check from a given state.

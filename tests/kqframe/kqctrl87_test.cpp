@@ -1,6 +1,7 @@
 #include "kqctrl87.h"
 
 #include "fake_fpu.h"
+#include "hook_guard.h"
 #include "kqexcept.h"
 #include "kqtest.h"
 #include "zepcore.h"
@@ -135,6 +136,14 @@ TEST(ControlStatusAccess, EachOperationIssuesItsRegisterCalls) {
         c.action(x87, sse);
         EXPECT_EQ(fpu.calls, c.calls);
     }
+}
+
+// A test that puts null in puts the library's call back, so that no register access of the
+// watch goes through a null pointer.
+TEST(ControlStatusAccess, NullPutsTheLibrarysRegisterCallBack) {
+    const FakeFpu fpu;
+    const HookGuard<kqFpuSsxCall> library(kqSetFpuSsxCall, nullptr);
+    EXPECT_EQ(kqSetFpuSsxCall(nullptr), &zepFpuSsx4VN);
 }
 
 TEST(ControlStatusWatch, BuildingAndEachStepIssueTheirRegisterCalls) {

@@ -94,7 +94,7 @@ bool processorHasSse() {
 
 kqFpuSsxCall kqSetFpuSsxCall(kqFpuSsxCall replacement) {
     const kqFpuSsxCall replaced = fpuSsxCall;
-    fpuSsxCall = replacement;
+    fpuSsxCall = replacement != nullptr ? replacement : zepFpuSsx4VN;
     return replaced;
 }
 

@@ -29,20 +29,6 @@ int countOwners(Operation operation) {
     return count;
 }
 
-// g_ostrm's output level for a step; the level in force before comes back when the step ends.
-class OutLevelGuard {
-public:
-    explicit OutLevelGuard(OutputLevel level) : saved(g_ostrm.outLevel) {
-        g_ostrm.setOutLevel(level);
-    }
-    ~OutLevelGuard() { g_ostrm.outLevel = saved; }
-    OutLevelGuard(const OutLevelGuard&) = delete;
-    OutLevelGuard& operator=(const OutLevelGuard&) = delete;
-
-private:
-    int saved;
-};
-
 // Exact names only; without a list no function is hot.
 bool isHotFunction(const kqString& name) {
     if (g_pHotList == nullptr)
@@ -188,7 +174,7 @@ void kqTest::outputConst() {
 // A fault in the probe comes back to its own guard; the caller's return point is in force
 // again once the probe ends.
 void kqTest::startAndStop() {
-    const OutLevelGuard quiet(OUT_ERR);
+    const kqOutLevelGuard quiet(OUT_ERR);
     try {
         VN_SIGNAL_GUARD();
         beginTest();

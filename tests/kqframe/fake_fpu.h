@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the x87 and SSE registers behind the watch's operation-coded call: it keeps
-// its own words, records every call, and puts back the real call and the default masks when
-// the test ends.
+// its own words, records every call, and puts back the call it replaced and the default masks
+// when the test ends.
+#include "hook_guard.h"
 #include "kqctrl87.h"
 #include "zepcore.h"
 
@@ -36,12 +37,12 @@ public:
     unsigned int mxcsr = 0x1F80;
     std::vector<FpuCall> calls;
 
-    FakeFpu() : saved87(vn87Base::Exception), savedSSX(vnSSXBase::Exception) {
+    FakeFpu()
+        : saved87(vn87Base::Exception), savedSSX(vnSSXBase::Exception),
+          hook(kqSetFpuSsxCall, dispatch) {
         active = this;
-        replaced = kqSetFpuSsxCall(dispatch);
     }
     ~FakeFpu() {
-        kqSetFpuSsxCall(replaced);
         active = nullptr;
         vn87Base::Exception = saved87;
         vnSSXBase::Exception = savedSSX;
@@ -59,9 +60,9 @@ public:
 
 private:
     static inline FakeFpu* active = nullptr;
-    kqFpuSsxCall replaced = nullptr;
     unsigned int saved87;
     unsigned int savedSSX;
+    HookGuard<kqFpuSsxCall> hook;
 
     static unsigned int dispatch(unsigned int op, unsigned int value, unsigned int mask) {
         return active->apply(op, value, mask);
@@ -72,8 +73,8 @@ private:
     }
 
     // The exception flags, the summary bit and the busy bit of the x87 status word.
-    static constexpr unsigned int X87_CLEARED = 0x80FF;
-    static constexpr unsigned int SSX_FLAGS = 0x3F;
+    static constexpr unsigned int kX87Cleared = 0x80FF;
+    static constexpr unsigned int kSsxFlags = 0x3F;
 
     unsigned int apply(unsigned int op, unsigned int value, unsigned int mask) {
         calls.push_back({op, value, mask});
@@ -85,14 +86,14 @@ private:
         case 3:
             return sw;
         case 4:
-            sw &= ~X87_CLEARED;
+            sw &= ~kX87Cleared;
             return 0;
         case 5:
             return mxcsr = masked(mxcsr, value, mask);
         case 6:
             return mxcsr;
         case 7:
-            return mxcsr &= ~SSX_FLAGS;
+            return mxcsr &= ~kSsxFlags;
         default:
             return 0;
         }

@@ -55,7 +55,7 @@ struct FakeFunction {
 
 // The result a test unit's timer gives a library status.
 inline kqResult statusResult(int status) {
-    return status < 0 ? 9 : status > 0 ? 5 : 1;
+    return status < 0 ? kqResultLibFuncFail : status > 0 ? kqResultLibFuncNote : kqResultSuccess;
 }
 
 // A test unit's loop timer: the fewest clocks of one call among n timed calls.
@@ -98,7 +98,7 @@ inline kqResult unitStatTimer(int* count, long long* ticks, int inner) {
 }
 
 // Timers of the test units' kind whose runs follow a script: run i writes figures[i] and gives
-// results[i] (the last entry again once the script runs out; 1 without results). They record
+// results[i] (the last entry again once the script runs out; success without results). They record
 // what each run was asked for; onRun, when set, runs inside every run.
 struct ScriptedTimer {
     static inline std::vector<long long> figures;
@@ -135,7 +135,7 @@ private:
         if (onRun)
             onRun();
         *ticks = entry(figures, 0LL);
-        return entry(results, 1);
+        return entry(results, kqResultSuccess);
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include "capture.h"
 #include "console.h"
+#include "hook_guard.h"
 #include "temp_dir.h"
+#include "zepcore.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +14,17 @@
 
 namespace {
 
-constexpr int MIB = 1024 * 1024;
-constexpr int QUERY_FAILS = -1;
-constexpr int QUERY_ERROR = -10; // any status but 0 is a failure
+constexpr int kMib = 1024 * 1024;
+constexpr int kQueryFails = -1;
+constexpr int kQueryError = -10; // any status but 0 is a failure
 
-// The cache the seam reports, or QUERY_FAILS.
-int fakeCache = MIB;
+// The cache the seam reports, or kQueryFails.
+int fakeCache = kMib;
 
 int fakeQuery(int* pSize) {
     *pSize = 12345; // a failed query's size must not be used
-    if (fakeCache == QUERY_FAILS)
-        return QUERY_ERROR;
+    if (fakeCache == kQueryFails)
+        return kQueryError;
     *pSize = fakeCache;
     return 0;
 }
@@ -48,31 +50,30 @@ private:
     int size = 0;
 };
 
-// Every test starts with no recorded blocks and the fake cache query, and puts the library's
-// query back.
+// Every test starts with no recorded blocks and the fake cache query, and puts the query it
+// replaced back.
 class CacheIteratorTest : public testing::Test {
 protected:
     kqStepIterator<int> len;
 
     CacheIteratorTest() {
         kqFreeAll();
-        fakeCache = MIB;
-        kqSetCacheSizeQuery(fakeQuery);
+        fakeCache = kMib;
         len.init(0, "Len", "");
     }
-    ~CacheIteratorTest() override {
-        kqSetCacheSizeQuery(nullptr);
-        kqFreeAll();
-    }
+    ~CacheIteratorTest() override { kqFreeAll(); }
 
     // Puts the iterator into the mode, as the test's parameter loop does.
     static void enterMode(kqCacheIterator& iter, int mode) {
         ASSERT_TRUE(iter.firstValue());
-        if (mode == kqCacheIterator::OUT_OF_CACHE) {
+        if (mode == kqCacheIterator::kOutOfCache) {
             ASSERT_TRUE(iter.nextValue());
         }
         ASSERT_EQ(iter.value(), mode);
     }
+
+private:
+    HookGuard<kqCacheSizeQuery> query{kqSetCacheSizeQuery, fakeQuery};
 };
 
 TEST_F(CacheIteratorTest, WindowsOfBothModes) {
@@ -83,18 +84,17 @@ TEST_F(CacheIteratorTest, WindowsOfBothModes) {
         double lowFactor;
         int low, high;
     } cases[] = {
-        {"in cache", MIB, kqCacheIterator::IN_CACHE, 0.1, 104857, 943718},
-        {"in cache, widened", MIB, kqCacheIterator::IN_CACHE, 0.01, 10485, 943718},
-        {"out of cache: no upper bound", MIB, kqCacheIterator::OUT_OF_CACHE, 0.1, 1101004, INT_MAX},
-        {"the lower factor is only for in-cache data", MIB, kqCacheIterator::OUT_OF_CACHE, 0.01,
+        {"in cache", kMib, kqCacheIterator::kInCache, 0.1, 104857, 943718},
+        {"in cache, widened", kMib, kqCacheIterator::kInCache, 0.01, 10485, 943718},
+        {"out of cache: no upper bound", kMib, kqCacheIterator::kOutOfCache, 0.1, 1101004, INT_MAX},
+        {"the lower factor is only for in-cache data", kMib, kqCacheIterator::kOutOfCache, 0.01,
          1101004, INT_MAX},
-        {"a failed query gives 0 for every bound", QUERY_FAILS, kqCacheIterator::IN_CACHE, 0.1, 0,
+        {"a failed query gives 0 for every bound", kQueryFails, kqCacheIterator::kInCache, 0.1, 0,
          0},
-        {"a failed query out of cache", QUERY_FAILS, kqCacheIterator::OUT_OF_CACHE, 0.1, 0,
-         INT_MAX},
-        {"the largest cache", INT_MAX, kqCacheIterator::IN_CACHE, 0.1, 214748364, 1932735282},
-        {"beyond the largest cache the bound stays in range", INT_MAX,
-         kqCacheIterator::OUT_OF_CACHE, 0.1, INT_MAX, INT_MAX},
+        {"a failed query out of cache", kQueryFails, kqCacheIterator::kOutOfCache, 0.1, 0, INT_MAX},
+        {"the largest cache", INT_MAX, kqCacheIterator::kInCache, 0.1, 214748364, 1932735282},
+        {"beyond the largest cache the bound stays in range", INT_MAX, kqCacheIterator::kOutOfCache,
+         0.1, INT_MAX, INT_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +102,7 @@ TEST_F(CacheIteratorTest, WindowsOfBothModes) {
         kqCacheIteratorInt iter(len, nullptr);
         iter.m_value = c.mode;
         iter.lowFactor = c.lowFactor;
-        EXPECT_EQ(iter.cacheSize(), c.cache == QUERY_FAILS ? 0 : c.cache);
+        EXPECT_EQ(iter.cacheSize(), c.cache == kQueryFails ? 0 : c.cache);
         EXPECT_EQ(iter.lowSize(), c.low);
         EXPECT_EQ(iter.highSize(), c.high);
     }
@@ -153,16 +153,16 @@ struct ModeRun {
 
 class CacheLoopTest : public CacheIteratorTest {
 protected:
-    static constexpr int ELEMENT_BYTES = 4;
-    static constexpr int ROUND_CAP = 40; // more than the iterator ever tries
+    static constexpr int kElementBytes = 4;
+    static constexpr int kRoundCap = 40; // more than the iterator ever tries
 
     ModeRun runMode(kqCacheIterator& iter, FakeVector* vector, int extraBytes) {
         ModeRun run;
         const ConsoleGuard console(OUT_PERF);
         run.notes = captureStdout([&] {
-            for (int round = 0; round < ROUND_CAP; ++round) {
+            for (int round = 0; round < kRoundCap; ++round) {
                 run.tried.push_back(len.value());
-                const int bytes = len.value() * ELEMENT_BYTES;
+                const int bytes = len.value() * kElementBytes;
                 void* buffer = nullptr;
                 if (vector != nullptr)
                     vector->allocate(bytes);
@@ -195,8 +195,8 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
         std::string notes;
     } cases[] = {
         {"too small: kept on the first attempt, doubled on the second",
-         MIB,
-         kqCacheIterator::IN_CACHE,
+         kMib,
+         kqCacheIterator::kInCache,
          16384,
          true,
          0,
@@ -205,8 +205,8 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
          "      inCache try: cacheParm=16384 objectSize=65536 < 104857\n"
          "      inCache try: cacheParm=16384 objectSize=65536 < 104857\n"},
         {"without an object all blocks count",
-         MIB,
-         kqCacheIterator::IN_CACHE,
+         kMib,
+         kqCacheIterator::kInCache,
          16384,
          false,
          0,
@@ -215,8 +215,8 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
          "      inCache try: cacheParm=16384 totalSize=65536 < 104857\n"
          "      inCache try: cacheParm=16384 totalSize=65536 < 104857\n"},
         {"too big: below the upper bound at once",
-         MIB,
-         kqCacheIterator::IN_CACHE,
+         kMib,
+         kqCacheIterator::kInCache,
          1048576,
          true,
          0,
@@ -224,8 +224,8 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
          true,
          "      inCache try: cacheParm=1048576 totalSize=4194304 > 943718\n"},
         {"out of cache: scaled up, then doubled",
-         MIB,
-         kqCacheIterator::OUT_OF_CACHE,
+         kMib,
+         kqCacheIterator::kOutOfCache,
          16384,
          true,
          0,
@@ -234,8 +234,8 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
          "      outofCache try: cacheParm=16384 objectSize=65536 < 1101004\n"
          "      outofCache try: cacheParm=262144 objectSize=1048576 < 1101004\n"},
         {"out of cache nothing is too big",
-         MIB,
-         kqCacheIterator::OUT_OF_CACHE,
+         kMib,
+         kqCacheIterator::kOutOfCache,
          1048576,
          true,
          0,
@@ -243,8 +243,8 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
          true,
          ""},
         {"a failed cache query: in-cache data never fit and the iterator gives up",
-         QUERY_FAILS,
-         kqCacheIterator::IN_CACHE,
+         kQueryFails,
+         kqCacheIterator::kInCache,
          16384,
          true,
          0,
@@ -252,11 +252,11 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
          false,
          "      inCache try: cacheParm=16384 totalSize=65536 > 0\n"},
         {"the object too small while all data are too big",
-         MIB,
-         kqCacheIterator::IN_CACHE,
+         kMib,
+         kqCacheIterator::kInCache,
          16384,
          true,
-         2 * MIB,
+         2 * kMib,
          {16384, 4096, 2048},
          false,
          "      inCache try: cacheParm=16384 objectSize=65536 < 104857\n"
@@ -280,6 +280,12 @@ TEST_F(CacheLoopTest, DataAreResizedUntilTheyFitTheModesWindow) {
     }
 }
 
+// A test that puts null in puts the library's query back.
+TEST_F(CacheIteratorTest, NullPutsTheLibrarysQueryBack) {
+    const HookGuard<kqCacheSizeQuery> library(kqSetCacheSizeQuery, nullptr);
+    EXPECT_EQ(kqSetCacheSizeQuery(nullptr), &zepGetMaxCacheSizeB);
+}
+
 // The check's rules for a window that proves too narrow, one check from a given state.
 TEST_F(CacheIteratorTest, ATooNarrowWindowIsWidenedOnceThenGivenUp) {
     const struct {
@@ -297,10 +303,10 @@ TEST_F(CacheIteratorTest, ATooNarrowWindowIsWidenedOnceThenGivenUp) {
         {"jumping across a widened window", 8192, 0, 2, true, 0.01, false, 0.01, 12, false},
         {"too small on the first resize", 65536, 0, 1, true, 0.1, false, 0.1, 1, false},
         {"too small twice", 65536, 0, 2, false, 0.1, false, 0.1, 2, false},
-        {"too small and too big: widened", 65536, 2 * MIB, 1, false, 0.1, false, 0.01, 1, true},
-        {"too small and too big in a widened window", 8192, 2 * MIB, 1, false, 0.01, false, 0.01,
+        {"too small and too big: widened", 65536, 2 * kMib, 1, false, 0.1, false, 0.01, 1, true},
+        {"too small and too big in a widened window", 8192, 2 * kMib, 1, false, 0.01, false, 0.01,
          12, true},
-        {"too big", 4 * MIB, 0, 0, false, 0.1, false, 0.1, 0, true},
+        {"too big", 4 * kMib, 0, 0, false, 0.1, false, 0.1, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,7 +314,7 @@ TEST_F(CacheIteratorTest, ATooNarrowWindowIsWidenedOnceThenGivenUp) {
         vector.allocate(c.objectBytes);
         void* extra = c.extraBytes > 0 ? kqMalloc(c.extraBytes, 0, 0, nullptr) : nullptr;
         kqCacheIteratorInt iter(len, &vector);
-        iter.m_value = kqCacheIterator::IN_CACHE;
+        iter.m_value = kqCacheIterator::kInCache;
         iter.attempts = c.attempts;
         iter.lastTooBig = c.lastTooBig;
         iter.lowFactor = c.lowFactor;
@@ -339,7 +345,7 @@ TEST_F(CacheIteratorTest, AResizeCallbackIsCalledUntilTheIteratorGivesUp) {
     FakeVector vector;
     vector.allocate(1000);
     kqCacheIteratorInt iter(len, &vector, recordResize);
-    iter.m_value = kqCacheIterator::IN_CACHE;
+    iter.m_value = kqCacheIterator::kInCache;
     int repeats = 0;
     while (!iter.validateSize() && iter.repeatValue() && repeats < 40)
         ++repeats;
@@ -361,7 +367,7 @@ TEST_F(CacheIteratorTest, OnlyAnIntParameterCanBeResized) {
     kqCacheIterator plain(len, &vector);
     kqCacheIteratorInt ofChoice(choice, &vector);
     for (kqCacheIterator* iter : std::initializer_list<kqCacheIterator*>{&plain, &ofChoice}) {
-        iter->m_value = kqCacheIterator::IN_CACHE;
+        iter->m_value = kqCacheIterator::kInCache;
         EXPECT_FALSE(iter->validateSize());
         EXPECT_FALSE(iter->repeatValue());
     }
@@ -439,7 +445,7 @@ TEST_F(CacheIteratorTest, NotesAreWrittenAtThePerformanceLevel) {
         FakeVector vector;
         vector.allocate(65536);
         kqCacheIteratorInt iter(len, &vector);
-        iter.m_value = kqCacheIterator::IN_CACHE;
+        iter.m_value = kqCacheIterator::kInCache;
         const ConsoleGuard console(c.level);
         g_ostrm.setMsgLevel(MSG_FAIL);
         EXPECT_EQ(captureStdout([&] { EXPECT_FALSE(iter.validateSize()); }), c.shown);

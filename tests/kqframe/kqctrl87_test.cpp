@@ -2,6 +2,7 @@
 
 #include "fake_fpu.h"
 #include "fp_traps.h"
+#include "hook_guard.h"
 #include "kqexcept.h"
 #include "kqtest.h"
 #include "zepcore.h"
@@ -20,10 +21,10 @@ using Calls = std::vector<FpuCall>;
 // The defaults as written: x87 53-bit precision, nearest, all but zero-divide masked under the
 // exception, precision and rounding fields; MXCSR all masked, nearest, flush-to-zero under
 // every field but denormals-are-zero.
-const FpuCall X87_CLEAR = {4, 0, 0};
-const FpuCall X87_DEFAULTS = {1, 0x23B, 0xF3F};
-const FpuCall SSX_DEFAULTS = {5, 0x9F80, 0xFFBF};
-const FpuCall SSX_SPAN = {7, 0, 0};
+const FpuCall kX87Clear = {4, 0, 0};
+const FpuCall kX87Defaults = {1, 0x23B, 0xF3F};
+const FpuCall kSsxDefaults = {5, 0x9F80, 0xFFBF};
+const FpuCall kSsxSpan = {7, 0, 0};
 
 enum class Word { X87Control, X87Status, SsxControl, SsxStatus };
 
@@ -94,13 +95,13 @@ TEST(ControlStatusAccess, EachOperationIssuesItsRegisterCalls) {
     } cases[] = {
         {"x87 setDefault",
          [](vn87Base& a, vnSSXBase&) { a.setDefault(); },
-         {X87_CLEAR, X87_DEFAULTS}},
-        {"x87 clear", [](vn87Base& a, vnSSXBase&) { a.clear(); }, {X87_CLEAR}},
+         {kX87Clear, kX87Defaults}},
+        {"x87 clear", [](vn87Base& a, vnSSXBase&) { a.clear(); }, {kX87Clear}},
         {"x87 getCW", [](vn87Base& a, vnSSXBase&) { a.getCW(); }, {{2, 0, 0}}},
         {"x87 getSW", [](vn87Base& a, vnSSXBase&) { a.getSW(); }, {{3, 0, 0}}},
         {"x87 set",
          [](vn87Base& a, vnSSXBase&) { a.set(0xC00, 0xC00); },
-         {X87_CLEAR, {1, 0xC00, 0xC00}}},
+         {kX87Clear, {1, 0xC00, 0xC00}}},
         {"x87 enableExceptions",
          [](vn87Base& a, vnSSXBase&) { a.enableExceptions(); },
          {{1, 0, 0x3F}}},
@@ -110,8 +111,8 @@ TEST(ControlStatusAccess, EachOperationIssuesItsRegisterCalls) {
         {"x87 disableInexactException",
          [](vn87Base& a, vnSSXBase&) { a.disableInexactException(); },
          {{3, 0, 0}, {1, 0x25, 0x3F}}},
-        {"SSE setDefault", [](vn87Base&, vnSSXBase& s) { s.setDefault(); }, {SSX_DEFAULTS}},
-        {"SSE destroy", [](vn87Base&, vnSSXBase& s) { s.destroy(); }, {SSX_SPAN}},
+        {"SSE setDefault", [](vn87Base&, vnSSXBase& s) { s.setDefault(); }, {kSsxDefaults}},
+        {"SSE destroy", [](vn87Base&, vnSSXBase& s) { s.destroy(); }, {kSsxSpan}},
         {"SSE clear", [](vn87Base&, vnSSXBase& s) { s.clear(); }, {{5, 0, 0x3F}}},
         {"SSE get", [](vn87Base&, vnSSXBase& s) { s.get(); }, {{6, 0, 0}}},
         {"SSE set", [](vn87Base&, vnSSXBase& s) { s.set(0x6000, 0x6000); }, {{5, 0x6000, 0x6000}}},
@@ -138,29 +139,37 @@ TEST(ControlStatusAccess, EachOperationIssuesItsRegisterCalls) {
     }
 }
 
+// A test that puts null in puts the library's call back, so that no register access of the
+// watch goes through a null pointer.
+TEST(ControlStatusAccess, NullPutsTheLibrarysRegisterCallBack) {
+    const FakeFpu fpu;
+    const HookGuard<kqFpuSsxCall> library(kqSetFpuSsxCall, nullptr);
+    EXPECT_EQ(kqSetFpuSsxCall(nullptr), &zepFpuSsx4VN);
+}
+
 TEST(ControlStatusWatch, BuildingAndEachStepIssueTheirRegisterCalls) {
     FakeFpu fpu;
     kq87 x87;
-    EXPECT_EQ(fpu.calls, (Calls{X87_CLEAR, X87_DEFAULTS, X87_CLEAR, X87_DEFAULTS}));
+    EXPECT_EQ(fpu.calls, (Calls{kX87Clear, kX87Defaults, kX87Clear, kX87Defaults}));
     fpu.calls.clear();
     kqSSX sse(true);
-    EXPECT_EQ(fpu.calls, (Calls{SSX_DEFAULTS, SSX_SPAN, SSX_DEFAULTS}));
+    EXPECT_EQ(fpu.calls, (Calls{kSsxDefaults, kSsxSpan, kSsxDefaults}));
 
     const struct {
         const char* name;
         std::function<void()> step;
         Calls calls;
     } steps[] = {
-        {"x87 init", [&] { x87.init(); }, {X87_CLEAR, X87_DEFAULTS}},
-        {"x87 start", [&] { x87.start(); }, {X87_CLEAR}},
+        {"x87 init", [&] { x87.init(); }, {kX87Clear, kX87Defaults}},
+        {"x87 start", [&] { x87.start(); }, {kX87Clear}},
         {"x87 stop", [&] { x87.stop(); }, {{3, 0, 0}, {2, 0, 0}}},
-        {"x87 clear", [&] { x87.clear(); }, {X87_CLEAR}},
-        {"SSE init", [&] { sse.init(); }, {SSX_SPAN, SSX_DEFAULTS}},
-        {"SSE start", [&] { sse.start(); }, {SSX_SPAN}},
+        {"x87 clear", [&] { x87.clear(); }, {kX87Clear}},
+        {"SSE init", [&] { sse.init(); }, {kSsxSpan, kSsxDefaults}},
+        {"SSE start", [&] { sse.start(); }, {kSsxSpan}},
         {"SSE stop", [&] { sse.stop(); }, {{6, 0, 0}}},
-        {"SSE clear", [&] { sse.clear(); }, {SSX_SPAN, {5, 0, 0x3F}}},
-        {"x87 restoreDefaults", [&] { x87.restoreDefaults(); }, {X87_CLEAR, X87_DEFAULTS}},
-        {"SSE restoreDefaults", [&] { sse.restoreDefaults(); }, {SSX_DEFAULTS}},
+        {"SSE clear", [&] { sse.clear(); }, {kSsxSpan, {5, 0, 0x3F}}},
+        {"x87 restoreDefaults", [&] { x87.restoreDefaults(); }, {kX87Clear, kX87Defaults}},
+        {"SSE restoreDefaults", [&] { sse.restoreDefaults(); }, {kSsxDefaults}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -255,7 +264,7 @@ TEST(ControlStatusWatch, ANewExceptionValueWaitsForTheNextInit) {
 
     x87.init();
     sse.init();
-    EXPECT_EQ(fpu.calls, (Calls{X87_CLEAR, {1, 0x220, 0xF3F}, SSX_SPAN, {5, 0x9000, 0xFFBF}}));
+    EXPECT_EQ(fpu.calls, (Calls{kX87Clear, {1, 0x220, 0xF3F}, kSsxSpan, {5, 0x9000, 0xFFBF}}));
 }
 
 TEST(ControlStatusWatch, ACopyAppliesTheDefaultsThenTakesTheWords) {

@@ -23,7 +23,7 @@ TEST(KqDefault, InitSetsNamesAndFlagsAndKeepsTheLists) {
     EXPECT_EQ(parm.value(), 5);
 
     parm.settable = false;
-    parm.flags = kqParameter::FLAG_CSV_QUOTED;
+    parm.flags = kqParameter::kFlagCsvQuoted;
     parm.iterStarted = true;
     parm.deprecatedInForce = true;
     parm.deprecatedValues.insert(parm.deprecatedValues.sentinel, 1);
@@ -188,7 +188,7 @@ TEST(KqParameterText, ReportAndDescription) {
 TEST(KqParameterCsv, ValueAndNameCells) {
     kqDefault<int> len(2048, "VectorLength", "");
     kqDefault<int> quoted(5, "Quoted", "");
-    quoted.flags = kqParameter::FLAG_CSV_QUOTED;
+    quoted.flags = kqParameter::kFlagCsvQuoted;
     kqDefault<int> deprecated(5, "Old", "");
     deprecated.deprecatedValues.insert(deprecated.deprecatedValues.sentinel, 4);
     deprecated.deprecatedTexts.insert(deprecated.deprecatedTexts.sentinel, "four");
@@ -258,7 +258,7 @@ public:
     }
 };
 
-const char* const VECTOR_LOOP = " for (Len = 32; Len <= 32768; Len *= 4)\n";
+const char* const kVectorLoop = " for (Len = 32; Len <= 32768; Len *= 4)\n";
 
 TEST(KqParameterReading, EachValueIsReadOnceFromTheFirstSourceThatHasIt) {
     const char* noConsole = nullptr;
@@ -280,21 +280,21 @@ TEST(KqParameterReading, EachValueIsReadOnceFromTheFirstSourceThatHasIt) {
         {"then the console", nullptr, "[Veltrum]\nOther=1\n", "128; 512\nrest\n", true, OUT_ERR,
          "\n for Len [32; 32768; *4] =  Len = 128; 512\n", "128; 512", "rest"},
         {"an empty answer takes the default", nullptr, nullptr, "\nrest\n", true, OUT_ERR,
-         "\n for Len [32; 32768; *4] = " + std::string(VECTOR_LOOP), "32; 32768; *4", "rest"},
-        {"in batch mode the default", nullptr, nullptr, noConsole, true, OUT_PERF, VECTOR_LOOP,
+         "\n for Len [32; 32768; *4] = " + std::string(kVectorLoop), "32; 32768; *4", "rest"},
+        {"in batch mode the default", nullptr, nullptr, noConsole, true, OUT_PERF, kVectorLoop,
          "32; 32768; *4", ""},
         {"in batch mode the level is not raised", nullptr, nullptr, noConsole, true, OUT_ERR, "",
          "32; 32768; *4", ""},
         {"a rejected -d value is reported once and the console is not asked", "Len=x", nullptr,
-         "99\n", true, OUT_ERR, "-Invalid value of Len = x\n" + std::string(VECTOR_LOOP),
+         "99\n", true, OUT_ERR, "-Invalid value of Len = x\n" + std::string(kVectorLoop),
          "32; 32768; *4", "99"},
         {"a rejected answer is not asked again", nullptr, nullptr, "0; 64; *2\nrest\n", true,
          OUT_ERR,
          "\n for Len [32; 32768; *4] = -Conflict between iterator limits and operation\n" +
-             std::string(VECTOR_LOOP),
+             std::string(kVectorLoop),
          "32; 32768; *4", "rest"},
         {"a parameter already read only shows its value", "Len=64", nullptr, "99\n", false,
-         OUT_PERF, VECTOR_LOOP, "32; 32768; *4", "99"},
+         OUT_PERF, kVectorLoop, "32; 32768; *4", "99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

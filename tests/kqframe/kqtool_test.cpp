@@ -33,11 +33,11 @@ using testing::StartsWith;
 
 TEST(KqToolSettings, ATimingToolStartsFromTheMeasuringDefaults) {
     const kqTool tool;
-    EXPECT_EQ(tool.result, 0);
+    EXPECT_EQ(tool.result, kqResultNotRun);
     EXPECT_EQ(tool.funcTicks, 0);
     EXPECT_EQ(tool.numLoops, 0);
     EXPECT_EQ(tool.accuracyTarget, 0.05);
-    EXPECT_EQ(tool.method, kqTool::METHOD_AUTO);
+    EXPECT_EQ(tool.method, kqTool::kMethodAuto);
     EXPECT_EQ(tool.manualLoops, 10);
     EXPECT_EQ(tool.bestStartLoops, 1);
     EXPECT_EQ(tool.bestMaxLoops, 2048);
@@ -81,7 +81,7 @@ TEST(KqToolSettings, ACopyTakesEverySettingTextAndCallback) {
 
     kqTool copy;
     copy = tool;
-    EXPECT_EQ(copy.method, kqTool::METHOD_BEST);
+    EXPECT_EQ(copy.method, kqTool::kMethodBest);
     EXPECT_EQ(copy.bestStartLoops, 3);
     EXPECT_EQ(copy.bestMaxLoops, 40);
     EXPECT_EQ(copy.bestMinClocks, 500);
@@ -103,7 +103,7 @@ TEST(KqToolSettings, ManualAndIterativeNumbersAreClamped) {
     for (const auto& c : loops) {
         kqTool tool;
         tool.setMethodLoop(c.n);
-        EXPECT_EQ(tool.method, kqTool::METHOD_LOOP);
+        EXPECT_EQ(tool.method, kqTool::kMethodLoop);
         EXPECT_EQ(tool.manualLoops, c.stored) << c.n;
     }
 
@@ -123,7 +123,7 @@ TEST(KqToolSettings, ManualAndIterativeNumbersAreClamped) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " max " << c.max);
         kqTool tool;
         tool.setMethodBest(c.start, c.max, 777);
-        EXPECT_EQ(tool.method, kqTool::METHOD_BEST);
+        EXPECT_EQ(tool.method, kqTool::kMethodBest);
         EXPECT_EQ(tool.bestStartLoops, c.storedStart);
         EXPECT_EQ(tool.bestMaxLoops, c.storedMax);
         EXPECT_EQ(tool.bestMinClocks, 777);
@@ -131,7 +131,7 @@ TEST(KqToolSettings, ManualAndIterativeNumbersAreClamped) {
 
     kqTool tool;
     tool.setMethodStat(-3, -40);
-    EXPECT_EQ(tool.method, kqTool::METHOD_STAT);
+    EXPECT_EQ(tool.method, kqTool::kMethodStat);
     EXPECT_EQ(tool.statMinCalls, -3);
     EXPECT_EQ(tool.statMaxClocks, -40);
 }
@@ -142,10 +142,10 @@ TEST(KqToolSettings, EachGetterAnswersOnlyForItsMethodAndOtherwiseLeavesItsArgum
         void (*choose)(kqTool&);
         int answering; // the method whose getter answers true
     } cases[] = {
-        {"auto", [](kqTool& t) { t.setMethodAuto(); }, kqTool::METHOD_AUTO},
-        {"manual", [](kqTool& t) { t.setMethodLoop(9); }, kqTool::METHOD_LOOP},
-        {"statistic", [](kqTool& t) { t.setMethodStat(13, 20000); }, kqTool::METHOD_STAT},
-        {"iterative", [](kqTool& t) { t.setMethodBest(2, 64, 300); }, kqTool::METHOD_BEST},
+        {"auto", [](kqTool& t) { t.setMethodAuto(); }, kqTool::kMethodAuto},
+        {"manual", [](kqTool& t) { t.setMethodLoop(9); }, kqTool::kMethodLoop},
+        {"statistic", [](kqTool& t) { t.setMethodStat(13, 20000); }, kqTool::kMethodStat},
+        {"iterative", [](kqTool& t) { t.setMethodBest(2, 64, 300); }, kqTool::kMethodBest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,16 +158,16 @@ TEST(KqToolSettings, EachGetterAnswersOnlyForItsMethodAndOtherwiseLeavesItsArgum
         int max = -1;
         long long clocks = -1;
         long long minClocks = -1;
-        EXPECT_EQ(tool.getMethodAuto(), c.answering == kqTool::METHOD_AUTO);
-        EXPECT_EQ(tool.getMethodLoop(n), c.answering == kqTool::METHOD_LOOP);
-        EXPECT_EQ(tool.getMethodStat(calls, clocks), c.answering == kqTool::METHOD_STAT);
-        EXPECT_EQ(tool.getMethodBest(start, max, minClocks), c.answering == kqTool::METHOD_BEST);
-        EXPECT_EQ(n, c.answering == kqTool::METHOD_LOOP ? 9 : -1);
-        EXPECT_EQ(calls, c.answering == kqTool::METHOD_STAT ? 13 : -1);
-        EXPECT_EQ(clocks, c.answering == kqTool::METHOD_STAT ? 20000 : -1);
-        EXPECT_EQ(start, c.answering == kqTool::METHOD_BEST ? 2 : -1);
-        EXPECT_EQ(max, c.answering == kqTool::METHOD_BEST ? 64 : -1);
-        EXPECT_EQ(minClocks, c.answering == kqTool::METHOD_BEST ? 300 : -1);
+        EXPECT_EQ(tool.getMethodAuto(), c.answering == kqTool::kMethodAuto);
+        EXPECT_EQ(tool.getMethodLoop(n), c.answering == kqTool::kMethodLoop);
+        EXPECT_EQ(tool.getMethodStat(calls, clocks), c.answering == kqTool::kMethodStat);
+        EXPECT_EQ(tool.getMethodBest(start, max, minClocks), c.answering == kqTool::kMethodBest);
+        EXPECT_EQ(n, c.answering == kqTool::kMethodLoop ? 9 : -1);
+        EXPECT_EQ(calls, c.answering == kqTool::kMethodStat ? 13 : -1);
+        EXPECT_EQ(clocks, c.answering == kqTool::kMethodStat ? 20000 : -1);
+        EXPECT_EQ(start, c.answering == kqTool::kMethodBest ? 2 : -1);
+        EXPECT_EQ(max, c.answering == kqTool::kMethodBest ? 64 : -1);
+        EXPECT_EQ(minClocks, c.answering == kqTool::kMethodBest ? 300 : -1);
     }
 }
 
@@ -206,10 +206,10 @@ TEST(KqToolSettings, UpdateResultOnlyRaisesTheResultAndItsText) {
         kqResult after;
         const char* text;
     } cases[] = {
-        {5, 2, 5, "lib function note"},
-        {5, 9, 9, "lib function fail"},
-        {5, 5, 5, "lib function note"},
-        {0, 1, 1, "successfully"},
+        {kqResultLibFuncNote, kqResultWrongAccuracy, kqResultLibFuncNote, "lib function note"},
+        {kqResultLibFuncNote, kqResultLibFuncFail, kqResultLibFuncFail, "lib function fail"},
+        {kqResultLibFuncNote, kqResultLibFuncNote, kqResultLibFuncNote, "lib function note"},
+        {kqResultNotRun, kqResultSuccess, kqResultSuccess, "successfully"},
     };
     for (const auto& c : cases) {
         kqTool tool;
@@ -235,9 +235,14 @@ TEST_F(TimedRun, ARunThatMeasuredNothingIsTriedOnceMoreUnlessItFailed) {
         double funcTicks;
         kqResult result;
     } cases[] = {
-        {{0}, {1}, 2, 0, 1},       {{0, 40}, {1}, 2, 40, 1},    {{-3, 0}, {1}, 2, 0, 1},
-        {{0, 40}, {6}, 2, 40, 6},  {{0}, {7}, 1, 0, 7},         {{0}, {9}, 1, 0, 9},
-        {{25, 40}, {1}, 1, 25, 1}, {{0, 40}, {1, 5}, 2, 40, 5},
+        {{0}, {kqResultSuccess}, 2, 0, kqResultSuccess},
+        {{0, 40}, {kqResultSuccess}, 2, 40, kqResultSuccess},
+        {{-3, 0}, {kqResultSuccess}, 2, 0, kqResultSuccess},
+        {{0, 40}, {kqResultNote}, 2, 40, kqResultNote},
+        {{0}, {kqResultAccuracyFail}, 1, 0, kqResultAccuracyFail},
+        {{0}, {kqResultLibFuncFail}, 1, 0, kqResultLibFuncFail},
+        {{25, 40}, {kqResultSuccess}, 1, 25, kqResultSuccess},
+        {{0, 40}, {kqResultSuccess, kqResultLibFuncNote}, 2, 40, kqResultLibFuncNote},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -301,7 +306,7 @@ TEST_F(TimedRun, TheRunChoosesItsTimerAndTakesAPerCallFigureAsItIs) {
         run.runTimFunc(5, &ticks, c.loopOnly);
         const std::string timer = c.timer;
         EXPECT_EQ(run.funcTicks, 70);
-        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.result, kqResultSuccess);
         if (timer == "stat") {
             EXPECT_THAT(ScriptedTimer::budgets, ElementsAre(1234));
             EXPECT_THAT(ScriptedTimer::inners, ElementsAre(100));
@@ -327,7 +332,7 @@ TEST_F(TimedRun, ARunWithoutAnyCallbackWritesTheInternalFailMessageAndFails) {
     EXPECT_THAT(out, StartsWith("KQ internal fail: file "));
     EXPECT_THAT(out, HasSubstr("kqtool.cpp, line "));
     EXPECT_EQ(out.back(), '\n');
-    EXPECT_EQ(tool.result, 11);
+    EXPECT_EQ(tool.result, kqResultInternalFail);
     EXPECT_EQ(tool.funcTicks, 0);
 }
 
@@ -335,22 +340,22 @@ TEST_F(TimedRun, SetAndUseWithoutAOneCallFunctionMeasuresNothing) {
     tool.setUse = true;
     tool.funcLoop = ScriptedTimer::loop;
     tool.funcStat = ScriptedTimer::stat;
-    tool.updateResult(1);
+    tool.updateResult(kqResultSuccess);
     tool.numLoops = 17;
     tool.funcTicks = 3.5;
     tool.clocks = 77;
     double ticks = 8;
     tool.runTimFunc(5, &ticks, true);
-    EXPECT_EQ(tool.result, 0);
+    EXPECT_EQ(tool.result, kqResultNotRun);
     EXPECT_EQ(tool.clocks, 0); // the try began
     EXPECT_EQ(tool.numLoops, 17);
     EXPECT_EQ(tool.funcTicks, 3.5);
     EXPECT_EQ(ticks, 8);
 
     int count = 4;
-    tool.updateResult(1);
+    tool.updateResult(kqResultSuccess);
     tool.runTimFuncStat(1000, &count, &ticks);
-    EXPECT_EQ(tool.result, 0);
+    EXPECT_EQ(tool.result, kqResultNotRun);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(ticks, 8);
     EXPECT_EQ(ScriptedTimer::runs(), 0);
@@ -385,7 +390,7 @@ TEST_F(TimedRun, SetAndUseTimesTheOneCallFunctionWithoutWatchOrTimers) {
         EXPECT_EQ(run.numLoops, 3);
         EXPECT_EQ(run.funcTicks, 30);
         EXPECT_EQ(run.clocks, 90);
-        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.result, kqResultSuccess);
     }
     EXPECT_TRUE(fpu.calls.empty());
 }
@@ -465,7 +470,7 @@ TEST_F(TimedRun, TheStatisticRunTakesTheTimersFigureAndOnlyDividesATotal) {
         run.runTimFuncStat(1000, &count, &ticks);
         EXPECT_EQ(ticks, c.funcTicks);
         EXPECT_EQ(count, c.count);
-        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.result, kqResultSuccess);
         EXPECT_EQ(run.numLoops, 0);
     }
 }
@@ -489,11 +494,11 @@ TEST_F(TimedRun, TheOwnLoopEnclosesEveryCallInOneSpanAndReportsALibraryFailure) 
         long long ticks;
         kqResult result;
     } cases[] = {
-        {"plain", false, {}, "CSCCCE", 60, 1},
-        {"with data initialisation", true, {}, "ICSICICICE", 60, 1},
-        {"a failing warm-up is not looked at", false, {{1, -2}}, "CSCCCE", 60, 1},
-        {"a note does not end the loop", false, {{2, 3}}, "CSCCCE", 60, 1},
-        {"a failing second call ends the loop", false, {{3, -2}}, "CSCCE", 40, 9},
+        {"plain", false, {}, "CSCCCE", 60, kqResultSuccess},
+        {"with data initialisation", true, {}, "ICSICICICE", 60, kqResultSuccess},
+        {"a failing warm-up is not looked at", false, {{1, -2}}, "CSCCCE", 60, kqResultSuccess},
+        {"a note does not end the loop", false, {{2, 3}}, "CSCCCE", 60, kqResultSuccess},
+        {"a failing second call ends the loop", false, {{3, -2}}, "CSCCE", 40, kqResultLibFuncFail},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,12 +523,36 @@ TEST_F(TimedRun, TheOwnStatisticLoopCountsPassesUntilCountAndBudgetAreReached) {
         long long ticks;
         kqResult result;
     } cases[] = {
-        {"count 3, no budget", 3, 0, false, {}, "CSCECSCECSCEC", 3, 60, 1},
-        {"the budget asks for more passes", 1, 50, false, {}, "CSCECSCECSCEC", 3, 60, 1},
-        {"data initialised outside the spans", 2, 0, true, {}, "ICISCECISCEC", 2, 40, 1},
+        {"count 3, no budget", 3, 0, false, {}, "CSCECSCECSCEC", 3, 60, kqResultSuccess},
+        {"the budget asks for more passes",
+         1,
+         50,
+         false,
+         {},
+         "CSCECSCECSCEC",
+         3,
+         60,
+         kqResultSuccess},
+        {"data initialised outside the spans",
+         2,
+         0,
+         true,
+         {},
+         "ICISCECISCEC",
+         2,
+         40,
+         kqResultSuccess},
         // Call 5 is the status call of pass 2: the pass is not counted, its span is.
-        {"failure in pass 2", 3, 0, false, {{5, -1}}, "CSCECSCEC", 1, 40, 9},
-        {"a failing timed call is not looked at", 2, 0, false, {{2, -1}}, "CSCECSCEC", 2, 40, 1},
+        {"failure in pass 2", 3, 0, false, {{5, -1}}, "CSCECSCEC", 1, 40, kqResultLibFuncFail},
+        {"a failing timed call is not looked at",
+         2,
+         0,
+         false,
+         {{2, -1}},
+         "CSCECSCEC",
+         2,
+         40,
+         kqResultSuccess},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -554,14 +583,14 @@ TEST_F(TimedRun, AnOwnLoopWithoutFunctionOrTickCounterFailsWithTheInternalFailMe
         run.funcCall = c.call ? FakeFunction::call : nullptr;
         long long ticks = 0;
         int count = 1;
-        kqResult loop = 0;
-        kqResult stat = 0;
+        kqResult loop = kqResultNotRun;
+        kqResult stat = kqResultNotRun;
         const std::string out = captureStdout([&] {
             loop = run.timCall_Loop(2, &ticks, false);
             stat = run.timCall_Stat(&count, &ticks, false);
         });
-        EXPECT_EQ(loop, 11);
-        EXPECT_EQ(stat, 11);
+        EXPECT_EQ(loop, kqResultInternalFail);
+        EXPECT_EQ(stat, kqResultInternalFail);
         EXPECT_THAT(out, StartsWith("KQ internal fail: file "));
         EXPECT_THAT(out, HasSubstr("kqtool.cpp, line "));
         EXPECT_EQ(FakeFunction::calls, 0);
@@ -575,9 +604,9 @@ TEST_F(TimedRun, TheOlderTimerFormIsCalledWithTheToolAndItsClocksAreTaken) {
     const kqResult r = tool.timing([](kqTool& t, int n) {
         asked.push_back(n);
         t.clocks = 123;
-        return kqResult(1);
+        return kqResultSuccess;
     });
-    EXPECT_EQ(r, 1);
+    EXPECT_EQ(r, kqResultSuccess);
     EXPECT_THAT(asked, ElementsAre(5));
     EXPECT_EQ(tool.funcTicks, 123);
     EXPECT_STREQ(tool.comment.c_str(), "nLps=5");

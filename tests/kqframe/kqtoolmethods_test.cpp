@@ -98,19 +98,19 @@ TEST_F(Method, WithoutAnyTimerOrFunctionNothingRuns) {
     const std::string out = timeWith(nullptr, nullptr, nullptr);
     EXPECT_EQ(out, " Internal test problem: The test cannot execute standard timing.\n"
                    " No one of funcLoop, funcStat or funcCall is registered in the test.\n");
-    EXPECT_EQ(tool.result, 0);
-    kqResult r = 0;
+    EXPECT_EQ(tool.result, kqResultNotRun);
+    kqResult r = kqResultNotRun;
     captureStdout([&] { r = tool.timing(nullptr, nullptr, nullptr, nullptr); });
-    EXPECT_EQ(r, 11);
+    EXPECT_EQ(r, kqResultInternalFail);
 }
 
 TEST_F(Method, AnUnknownMethodNumberFails) {
     tool.method = 5;
-    kqResult r = 0;
+    kqResult r = kqResultNotRun;
     const std::string out =
         captureStdout([&] { r = tool.timing(ScriptedTimer::loop, nullptr, nullptr, nullptr); });
-    EXPECT_EQ(r, 11);
-    EXPECT_EQ(tool.result, 11);
+    EXPECT_EQ(r, kqResultInternalFail);
+    EXPECT_EQ(tool.result, kqResultInternalFail);
     EXPECT_THAT(out, StartsWith("KQ internal fail: file "));
     EXPECT_THAT(out, HasSubstr("kqtoolmethods.cpp, line "));
     EXPECT_EQ(ScriptedTimer::runs(), 0);
@@ -124,7 +124,7 @@ TEST_F(Method, ManualTimingOfAStatisticOnlyTestBecomesStatisticTimingForGood) {
     const std::string first = timeWith(nullptr, ScriptedTimer::stat, nullptr);
     EXPECT_EQ(first, " ATTENTION! The test cannot execute Manual loop timing.\n"
                      " Statistic timing will be run instead.\n");
-    EXPECT_EQ(tool.method, kqTool::METHOD_STAT);
+    EXPECT_EQ(tool.method, kqTool::kMethodStat);
     EXPECT_EQ(tool.statMinCalls, 7);
     EXPECT_EQ(tool.statMaxClocks, 0);
     EXPECT_STREQ(tool.comment.c_str(), "nCalls=40");
@@ -143,7 +143,7 @@ TEST_F(Method, StatisticTimingOfALoopOnlyTestBecomesManualTimingForGood) {
     const std::string first = timeWith(ScriptedTimer::loop, nullptr, nullptr);
     EXPECT_EQ(first, " ATTENTION! The test cannot execute Statistic timing.\n"
                      " Manual loop timing will be run instead.\n");
-    EXPECT_EQ(tool.method, kqTool::METHOD_LOOP);
+    EXPECT_EQ(tool.method, kqTool::kMethodLoop);
     EXPECT_EQ(tool.manualLoops, 15);
     EXPECT_STREQ(tool.comment.c_str(), "nLps=15");
 
@@ -211,7 +211,7 @@ TEST_F(Method, AutoCourseOfARunThatCoveredTooFewClocks) {
                    "        result     = successfully\n"
                    "    Auto method: stop\n");
     EXPECT_THAT(ScriptedTimer::counts, ElementsAre(1, 128, 512));
-    EXPECT_EQ(tool.result, 1);
+    EXPECT_EQ(tool.result, kqResultSuccess);
     EXPECT_EQ(tool.funcTicks, 300);
     EXPECT_STREQ(tool.comment.c_str(), "nLps=512");
 }
@@ -268,10 +268,14 @@ TEST_F(Method, PriorRunsThatTimeNothingOrFailEndTheMethod) {
         kqResult result;
     } cases[] = {
         // Each run measuring 0 is tried twice; the second attempt has ten times the calls.
-        {"nothing timed twice", {0}, {1}, {1, 1, 10, 10}, 7},
-        {"nothing timed, then enough", {0, 0, 20000}, {1}, {1, 1, 10, 40}, 1},
-        {"library failure", {300}, {9}, {1}, 9},
-        {"exception result", {300}, {10}, {1}, 10},
+        {"nothing timed twice", {0}, {kqResultSuccess}, {1, 1, 10, 10}, kqResultAccuracyFail},
+        {"nothing timed, then enough",
+         {0, 0, 20000},
+         {kqResultSuccess},
+         {1, 1, 10, 40},
+         kqResultSuccess},
+        {"library failure", {300}, {kqResultLibFuncFail}, {1}, kqResultLibFuncFail},
+        {"exception result", {300}, {kqResultException}, {1}, kqResultException},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +287,7 @@ TEST_F(Method, PriorRunsThatTimeNothingOrFailEndTheMethod) {
         out = captureStdout([&] { run.timing(ScriptedTimer::loop, nullptr, nullptr, nullptr); });
         EXPECT_THAT(ScriptedTimer::counts, ElementsAreArray(c.counts));
         EXPECT_EQ(run.result, c.result);
-        const bool exited = c.result > 6;
+        const bool exited = c.result >= kqResultAccuracyFail;
         EXPECT_EQ(out.find("    Auto method: exit\n") != std::string::npos, exited);
         EXPECT_EQ(out.find("Iteration Measurement") != std::string::npos, !exited);
     }
@@ -305,7 +309,7 @@ TEST_F(Method, ExitCourseAfterTwoPriorRunsThatTimedNothing) {
                    "        funcClocks = 0\n"
                    "        result     = accuracy fail\n"
                    "    Auto method: exit\n");
-    EXPECT_EQ(tool.result, 7);
+    EXPECT_EQ(tool.result, kqResultAccuracyFail);
 }
 
 TEST_F(Method, DoublingRunsStopWhenTwoSuccessiveRunsAgreeOrAtTheMaximum) {
@@ -318,10 +322,22 @@ TEST_F(Method, DoublingRunsStopWhenTwoSuccessiveRunsAgreeOrAtTheMaximum) {
         std::vector<int> counts;
         double accuracy;
     } cases[] = {
-        {"100 then 104 agree; n above max runs max", 50, 40, {104}, 1, {40}, 2 * 4 / 204.0},
-        {"100 then 112 at the maximum", 40, 40, {112}, 2, {40}, 2 * 12 / 212.0},
-        {"100 then 112 doubles the count", 10, 100, {112, 113}, 1, {10, 20}, 2 * 1 / 225.0},
-        {"a run that measures nothing", 10, 100, {0}, 7, {10, 10}, 1.0},
+        {"100 then 104 agree; n above max runs max",
+         50,
+         40,
+         {104},
+         kqResultSuccess,
+         {40},
+         2 * 4 / 204.0},
+        {"100 then 112 at the maximum", 40, 40, {112}, kqResultWrongAccuracy, {40}, 2 * 12 / 212.0},
+        {"100 then 112 doubles the count",
+         10,
+         100,
+         {112, 113},
+         kqResultSuccess,
+         {10, 20},
+         2 * 1 / 225.0},
+        {"a run that measures nothing", 10, 100, {0}, kqResultAccuracyFail, {10, 10}, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,7 +369,7 @@ TEST_F(Method, TheStatisticRunOfTheAutoMethodBatchesShortCalls) {
         run.funcLoop = ScriptedTimer::loop;
         run.funcStat = ScriptedTimer::stat;
         run.funcTicks = c.known;
-        EXPECT_EQ(run.continueIterations(99, 99), 1) << c.known;
+        EXPECT_EQ(run.continueIterations(99, 99), kqResultSuccess) << c.known;
         EXPECT_EQ(kqTool::numIntLoops, c.inner) << c.known;
         EXPECT_THAT(ScriptedTimer::counts, ElementsAre(5));
         // 7 times 100 clocks per millisecond and MHz at 3 MHz.
@@ -379,7 +395,7 @@ TEST_F(Method, RepeatedRunsFollowOnlyAnIterationAboveATenthOfAPercent) {
         run.setMethodBest(1, 8, 100);
         captureStdout([&] { run.timing(ScriptedTimer::loop, nullptr, nullptr, nullptr); });
         EXPECT_THAT(ScriptedTimer::counts, ElementsAreArray(c.counts)) << c.second;
-        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.result, kqResultSuccess);
     }
 }
 
@@ -437,7 +453,7 @@ TEST_F(Method, IterationCourseAfterRepeatedRunsAndAfterARunThatTimedNothing) {
          "        result     = successfully\n"
          "    Auto method: stop\n",
          {1, 4, 8, 8, 8, 32},
-         1,
+         kqResultSuccess,
          "nLps=32"},
         {"nothing timed",
          {1000, 0},
@@ -448,7 +464,7 @@ TEST_F(Method, IterationCourseAfterRepeatedRunsAndAfterARunThatTimedNothing) {
          "        result     = accuracy fail\n"
          "    Auto method: exit\n",
          {1, 4, 4},
-         7,
+         kqResultAccuracyFail,
          ""},
     };
     for (const auto& c : cases) {
@@ -466,8 +482,8 @@ TEST_F(Method, IterationCourseAfterRepeatedRunsAndAfterARunThatTimedNothing) {
     }
 }
 
-// An iteration ending at its maximum with runs that spread by 7.3 %: the result becomes 2 and
-// the comment carries the accuracy.
+// An iteration ending at its maximum with runs that spread by 7.3 %: the result becomes
+// kqResultWrongAccuracy and the comment carries the accuracy.
 TEST_F(Method, IterativeCourseWithRepeatedRunsThatMissTheTarget) {
     ScriptedTimer::figures = {1000, 1200, 1073, 1000, 927};
     tool.setMethodBest(1, 8, 100);
@@ -489,7 +505,7 @@ TEST_F(Method, IterativeCourseWithRepeatedRunsThatMissTheTarget) {
                                                "        result     = wrong measure accuracy\n"
                                                "    Auto method: stop\n");
     EXPECT_THAT(ScriptedTimer::counts, ElementsAre(1, 4, 8, 8, 8));
-    EXPECT_EQ(tool.result, 2);
+    EXPECT_EQ(tool.result, kqResultWrongAccuracy);
     EXPECT_EQ(tool.funcTicks, 927);
     EXPECT_NEAR(tool.accuracy, 0.073, 1e-12);
     EXPECT_STREQ(tool.comment.c_str(), "nLps=8 acc=7.3%");
@@ -500,7 +516,7 @@ TEST_F(Method, ARepeatedRunThatMeasuresNothingEndsTheMethod) {
     ScriptedTimer::figures = {1000, 1030, 0};
     tool.setMethodBest(1, 8, 100);
     const std::string out = timeWith(ScriptedTimer::loop, nullptr, nullptr);
-    EXPECT_EQ(tool.result, 7);
+    EXPECT_EQ(tool.result, kqResultAccuracyFail);
     EXPECT_EQ(tool.funcTicks, 0);
     EXPECT_THAT(out, HasSubstr("        bestClocks = 0\n"
                                "        result     = accuracy fail\n"
@@ -612,18 +628,18 @@ TEST_F(Method, StatisticAndManualRunsThatMeasureNothingFail) {
         kqResult result;
     } cases[] = {
         {"statistic timer writing 0", [](kqTool& t) { t.setMethodStat(12, 10000); }, nullptr,
-         ScriptedTimer::stat, nullptr, false, 7},
+         ScriptedTimer::stat, nullptr, false, kqResultAccuracyFail},
         {"own statistic loop with no calls and no budget", [](kqTool& t) { t.setMethodStat(0, 0); },
-         nullptr, nullptr, FakeFunction::call, false, 7},
+         nullptr, nullptr, FakeFunction::call, false, kqResultAccuracyFail},
         {"loop timer writing 0", [](kqTool& t) { t.setMethodLoop(10); }, ScriptedTimer::loop,
-         nullptr, nullptr, false, 7},
+         nullptr, nullptr, false, kqResultAccuracyFail},
         {"own loop of calls that take no clocks", [](kqTool& t) { t.setMethodLoop(10); }, nullptr,
-         nullptr, FakeFunction::call, false, 7},
+         nullptr, FakeFunction::call, false, kqResultAccuracyFail},
         {"statistic under Set&Use without a one-call function",
          [](kqTool& t) { t.setMethodStat(12, 10000); }, nullptr, ScriptedTimer::stat, nullptr, true,
-         0},
+         kqResultNotRun},
         {"manual under Set&Use without a one-call function", [](kqTool& t) { t.setMethodLoop(10); },
-         ScriptedTimer::loop, nullptr, nullptr, true, 0},
+         ScriptedTimer::loop, nullptr, nullptr, true, kqResultNotRun},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -684,7 +700,7 @@ TEST_F(Method, EveryMethodReportsClocksPerCallFromEveryProducer) {
             captureStdout(
                 [&] { run.timing(producer.loop, producer.stat, FakeFunction::call, nullptr); });
             EXPECT_EQ(run.funcTicks, 250);
-            EXPECT_EQ(run.result, 1);
+            EXPECT_EQ(run.result, kqResultSuccess);
         }
 }
 
@@ -760,7 +776,7 @@ TEST_F(CtrlStatusRecovery, ABadStatusHalvesTheLoopsAndRepeatsTheRuns) {
                        "-- Attempt is successful\n"
                        "    Auto method: stop\n");
     EXPECT_THAT(ScriptedTimer::counts, ElementsAre(1, 4, 2, 2, 2, 2, 2));
-    EXPECT_EQ(tool.result, 1);
+    EXPECT_EQ(tool.result, kqResultSuccess);
     EXPECT_STREQ(tool.comment.c_str(), "nLps=2");
 }
 
@@ -843,7 +859,7 @@ TEST(RealMeasurement, TheAutoMethodTimesAStandInCrc) {
     const kqResult r = tool.timing(
         nullptr, nullptr, [] { return zepsCRC16_8u(data.data(), 2048, crc); }, nullptr);
     EXPECT_GT(tool.funcTicks, 0);
-    EXPECT_TRUE(r == 1 || r == 2) << r;
+    EXPECT_TRUE(r == kqResultSuccess || r == kqResultWrongAccuracy) << r;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Every hardware seam of the tree is a free function kqSetXxx(replacement) that installs a
-// replacement and returns the one in force before. A test installs its fake through HookGuard,
-// which puts the previous one back when the test ends, on every path out of it.
+// replacement (null: the library's own) and returns the one in force before. A test installs its
+// fake through HookGuard, which puts the previous one back when the test ends, on every path out
+// of it.
 template <typename Hook>
 class HookGuard {
 public:

@@ -32,10 +32,10 @@ bool AlignSrc = true;
 bool AlignByByte = true;
 
 // The C allocation's address is kept in the word this far before the aligned start.
-constexpr size_t RAW_WORD_OFFSET = 128;
+constexpr size_t kRawWordOffset = 128;
 // Room besides the block and the rounding: the 128 bytes before start that hold the word,
 // and a margin behind the block.
-constexpr size_t HEADROOM = 256;
+constexpr size_t kHeadroom = 256;
 
 struct Address {
     char* start;
@@ -52,19 +52,19 @@ public:
 
 AddressList* pAddressList = nullptr;
 
-// size + shift + m + 2 * KQ_ALIGN_MAX + HEADROOM, or false when it does not fit in size_t.
+// size + shift + m + 2 * KQ_ALIGN_MAX + kHeadroom, or false when it does not fit in size_t.
 bool rawBytes(int size, int shift, int m, size_t& total) {
     const size_t align = static_cast<size_t>(KQ_ALIGN_MAX);
-    const size_t margin = align + static_cast<size_t>(KQ_ALIGN_MAX + m) + HEADROOM; // m > -align
+    const size_t margin = align + static_cast<size_t>(KQ_ALIGN_MAX + m) + kHeadroom; // m > -align
     return !__builtin_add_overflow(static_cast<size_t>(size), static_cast<size_t>(shift), &total) &&
            !__builtin_add_overflow(total, margin, &total);
 }
 
-// The first boundary more than RAW_WORD_OFFSET bytes past raw.
+// The first boundary more than kRawWordOffset bytes past raw.
 char* alignedStart(void* raw) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t mask = static_cast<uintptr_t>(static_cast<intptr_t>(ALIGN_MASK));
-    const uintptr_t start = (at + RAW_WORD_OFFSET + ALIGN_BYTES) & mask;
+    const uintptr_t start = (at + kRawWordOffset + ALIGN_BYTES) & mask;
     return static_cast<char*>(raw) + (start - at);
 }
 
@@ -119,7 +119,7 @@ void* kqMalloc(int size, int misalign, int shift, void* owner) {
         return nullptr;
     }
     char* start = alignedStart(raw);
-    std::memcpy(start - RAW_WORD_OFFSET, &raw, sizeof raw);
+    std::memcpy(start - kRawWordOffset, &raw, sizeof raw);
     const Address block = {start, alignedPointer(start, shift, m), size,
                            static_cast<kqObject*>(owner), raw};
     if (pAddressList == nullptr)

@@ -11,13 +11,13 @@ kqCacheSizeQuery cacheQuery = zepGetMaxCacheSizeB;
 
 // The in-cache upper bound and the out-of-cache lower bound, as fractions of the cache: a
 // margin on either side keeps the two modes clearly apart.
-constexpr double IN_CACHE_HIGH = 0.9;
-constexpr double OUT_OF_CACHE_LOW = 1.05;
+constexpr double kInCacheHigh = 0.9;
+constexpr double kOutOfCacheLow = 1.05;
 // The in-cache lower bound first, and where it drops when the window proves too narrow.
-constexpr double LOW_FACTOR = 0.1;
-constexpr double LOW_FACTOR_WIDE = 0.01;
-// Keeps a lowFactor already at LOW_FACTOR_WIDE from passing the "still above" test by rounding.
-constexpr double LOW_FACTOR_EPSILON = 0.0001;
+constexpr double kLowFactor = 0.1;
+constexpr double kLowFactorWide = 0.01;
+// Keeps a lowFactor already at kLowFactorWide from passing the "still above" test by rounding.
+constexpr double kLowFactorEpsilon = 0.0001;
 
 // A fraction of the cache size, truncated; computed in 64 bits and kept in the int range.
 int windowBound(int cache, double factor) {
@@ -53,23 +53,23 @@ kqCacheSizeQuery kqSetCacheSizeQuery(kqCacheSizeQuery query) {
 
 kqCacheIterator::kqCacheIterator(kqParameter& cacheParm, kqObject* object, kqResizeFunc resizeFunc)
     : cacheParm(&cacheParm), object(object), attempts(0), objectSize(0), totalSize(0),
-      lastTooBig(false), lowFactor(LOW_FACTOR), resizeFunc(resizeFunc) {
-    init(IN_CACHE, "cacheIterator", "");
-    add(IN_CACHE);
-    add(OUT_OF_CACHE);
+      lastTooBig(false), lowFactor(kLowFactor), resizeFunc(resizeFunc) {
+    init(kInCache, "cacheIterator", "");
+    add(kInCache);
+    add(kOutOfCache);
 }
 
 bool kqCacheIterator::nextValue() {
     attempts = 0;
     info = "";
-    lowFactor = LOW_FACTOR;
+    lowFactor = kLowFactor;
     if (!kqIterator<int>::nextValue())
         return false;
     return cacheParm->firstValue();
 }
 
 bool kqCacheIterator::repeatValue() {
-    if (++attempts >= MAX_ATTEMPTS)
+    if (++attempts >= kMaxAttempts)
         return false;
     return setNewValue();
 }
@@ -100,20 +100,20 @@ bool kqCacheIterator::validateSize() {
                          highSize());
     info << note;
     g_ostrm << MSG_PERF << note << MSG_END;
-    const bool canWiden = lowFactor - LOW_FACTOR_EPSILON > LOW_FACTOR_WIDE;
+    const bool canWiden = lowFactor - kLowFactorEpsilon > kLowFactorWide;
     if (tooSmall && tooBig) {
         // The object alone is too small while all data together are too big.
         if (canWiden)
-            lowFactor = LOW_FACTOR_WIDE;
+            lowFactor = kLowFactorWide;
         else
-            attempts = MAX_ATTEMPTS;
+            attempts = kMaxAttempts;
     } else if (tooSmall && attempts > 1 && lastTooBig) {
         // The resizing jumps across the window.
         if (canWiden) {
-            lowFactor = LOW_FACTOR_WIDE;
+            lowFactor = kLowFactorWide;
             return validateSize();
         }
-        attempts = MAX_ATTEMPTS;
+        attempts = kMaxAttempts;
     }
     lastTooBig = tooBig;
     return false;
@@ -134,9 +134,9 @@ bool kqCacheIterator::setNewValue() {
 
 kqString kqCacheIterator::getComment() const {
     switch (value()) {
-    case IN_CACHE:
+    case kInCache:
         return "inCache";
-    case OUT_OF_CACHE:
+    case kOutOfCache:
         return "outofCache";
     default:
         return "";
@@ -144,11 +144,11 @@ kqString kqCacheIterator::getComment() const {
 }
 
 int kqCacheIterator::lowSize() const {
-    return windowBound(cacheSize(), value() == IN_CACHE ? lowFactor : OUT_OF_CACHE_LOW);
+    return windowBound(cacheSize(), value() == kInCache ? lowFactor : kOutOfCacheLow);
 }
 
 int kqCacheIterator::highSize() const {
-    return value() == IN_CACHE ? windowBound(cacheSize(), IN_CACHE_HIGH) : INT_MAX;
+    return value() == kInCache ? windowBound(cacheSize(), kInCacheHigh) : INT_MAX;
 }
 
 int kqCacheIterator::cacheSize() {

@@ -18,8 +18,8 @@ kqCacheSizeQuery kqSetCacheSizeQuery(kqCacheSizeQuery query);
 
 class kqCacheIterator : public kqIterator<int> {
 public:
-    enum Mode : int { IN_CACHE = 0, OUT_OF_CACHE = 1 };
-    static constexpr int MAX_ATTEMPTS = 12; // resizing gives up after the 11th resize
+    enum Mode : int { kInCache = 0, kOutOfCache = 1 };
+    static constexpr int kMaxAttempts = 12; // resizing gives up after the 11th resize
 
     kqParameter* cacheParm; // the wrapped size parameter; not owned
     kqObject* object;       // the data object whose size is checked, or null; not owned

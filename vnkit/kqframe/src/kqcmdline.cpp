@@ -7,7 +7,7 @@
 namespace {
 
 // Blank, tab, line ends and ';' separate words; double quotes group a word.
-const char* const wordSeparators = " \";\t\r\n";
+const char* const kWordSeparators = " \";\t\r\n";
 
 // A word of two or more characters that begins with '-' or '/' is a key, never a value.
 bool looksLikeKey(const kqString& word) {
@@ -72,7 +72,7 @@ void kqCommandList::insertArgs(const kqStringList& words, iterator where) {
 
 void kqCommandList::insertArgs(const char* text, iterator where) {
     kqStringList words;
-    kqString(text).parse(words, wordSeparators);
+    kqString(text).parse(words, kWordSeparators);
     insertArgs(words, where);
 }
 

@@ -14,10 +14,10 @@ const int brevant_mhz[38] = {60,   66,   75,   90,   100,  120,  133,  150,  166
 namespace {
 
 // An entry this far away or more is no candidate at all.
-constexpr int NO_ENTRY_DISTANCE = 1000;
+constexpr int kNoEntryDistance = 1000;
 // The largest share of the estimate by which it may differ from the entry it is snapped to.
-constexpr double SNAP_SHARE = 0.03;
-constexpr int WINDOWS = 3;
+constexpr double kSnapShare = 0.03;
+constexpr int kWindows = 3;
 
 // The ticks from now to the next change of the clock's second.
 Zep64u window(Zep64u (*ticks)(), time_t (*now)(time_t*)) {
@@ -42,15 +42,15 @@ int kqCpuTicker::getFreq() {
 int kqCpuTicker::getFreq(int (*estimate)()) {
     if (m_freqMHz == 0) {
         const int mhz = estimate();
-        m_freqMHz = mhz > 0 ? mhz : FAILED;
+        m_freqMHz = mhz > 0 ? mhz : kFailed;
     }
-    return m_freqMHz == FAILED ? 0 : m_freqMHz;
+    return m_freqMHz == kFailed ? 0 : m_freqMHz;
 }
 
 // The first window only waits for a change of the second, so that the other two each span a
 // whole second from one change to the next.
 int kqCpuTicker::estimateFreq(Zep64u (*ticks)(), time_t (*now)(time_t*)) {
-    Zep64u d[WINDOWS];
+    Zep64u d[kWindows];
     for (Zep64u& ticksOfWindow : d)
         ticksOfWindow = window(ticks, now);
     return snapFreq(freqFromTicks(d[1], d[2]));
@@ -70,7 +70,7 @@ int kqCpuTicker::freqFromTicks(Zep64u d1, Zep64u d2) {
 int kqCpuTicker::snapFreq(int mhz) {
     if (mhz <= 0)
         return mhz;
-    int best = NO_ENTRY_DISTANCE;
+    int best = kNoEntryDistance;
     int index = 0;
     for (int i = 0; i < static_cast<int>(std::size(brevant_mhz)); ++i) {
         const int distance = std::abs(mhz - brevant_mhz[i]);
@@ -79,6 +79,6 @@ int kqCpuTicker::snapFreq(int mhz) {
             index = i;
         }
     }
-    const bool found = best < NO_ENTRY_DISTANCE;
-    return found && static_cast<double>(best) / mhz < SNAP_SHARE ? brevant_mhz[index] : mhz;
+    const bool found = best < kNoEntryDistance;
+    return found && static_cast<double>(best) / mhz < kSnapShare ? brevant_mhz[index] : mhz;
 }

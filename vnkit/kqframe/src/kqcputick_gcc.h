@@ -11,9 +11,9 @@ extern const int brevant_mhz[38];
 
 class kqCpuTicker {
 public:
-    // 0 until the first estimate; then the frequency, or FAILED when nothing was measured.
+    // 0 until the first estimate; then the frequency, or kFailed when nothing was measured.
     static int m_freqMHz;
-    static constexpr int FAILED = -1;
+    static constexpr int kFailed = -1;
 
     // The frequency in MHz, estimated at the first call (which takes two to three seconds);
     // 0 when the estimate measured nothing, which is not tried again.

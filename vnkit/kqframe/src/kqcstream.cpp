@@ -6,7 +6,7 @@
 
 namespace {
 
-using Line = std::array<kqString, kqCStream::maxColms>;
+using Line = std::array<kqString, kqCStream::kMaxColms>;
 
 // A line break inside a cell would start a new row for every reader, so it is written as a
 // blank; the cell's text is otherwise written as it is.
@@ -19,7 +19,7 @@ kqString cellText(const kqString& cell) {
 }
 
 void clearAll(kqStringList lists[]) {
-    for (int i = 0; i < kqCStream::maxColms; ++i)
+    for (int i = 0; i < kqCStream::kMaxColms; ++i)
         lists[i].erase(lists[i].head, lists[i].sentinel);
 }
 
@@ -28,7 +28,7 @@ std::vector<Line> linesOf(const kqStringList lists[]) {
     std::vector<Line> lines;
     for (const kqString& first : lists[0])
         lines.emplace_back()[0] = first;
-    for (int i = 1; i < kqCStream::maxColms; ++i) {
+    for (int i = 1; i < kqCStream::kMaxColms; ++i) {
         size_t row = 0;
         for (const kqString& cell : lists[i])
             lines[row++][i] = cell;
@@ -47,17 +47,17 @@ void reportIdentical(int first, int second) {
 kqCStream::kqCStream() : numColm(0), lineCount(0), identicalCount(0) {}
 
 void kqCStream::setNextColm(kqString text) {
-    if (numColm < maxColms)
+    if (numColm < kMaxColms)
         colm[numColm++] = text;
 }
 
 void kqCStream::setColm(int i, kqString text) {
-    if (i >= 0 && i < maxColms)
+    if (i >= 0 && i < kMaxColms)
         colm[i] = text;
 }
 
 bool kqCStream::getColm(int i, kqString& out) const {
-    if (i < 0 || i >= maxColms)
+    if (i < 0 || i >= kMaxColms)
         return false;
     out = colm[i];
     return true;
@@ -103,14 +103,14 @@ void kqCStream::linePostpone() {
 void kqCStream::linePostponeOut(int n) {
     for (const Line& held : linesOf(postponed)) {
         std::copy(held.begin(), held.end(), colm);
-        numColm = std::clamp(n, 0, static_cast<int>(maxColms));
+        numColm = std::clamp(n, 0, static_cast<int>(kMaxColms));
         lineOut(n);
     }
     clearAll(postponed);
 }
 
 void kqCStream::identicalLinesStart(int n) {
-    identicalCount = std::clamp(n, 0, static_cast<int>(maxColms));
+    identicalCount = std::clamp(n, 0, static_cast<int>(kMaxColms));
     clearAll(history);
 }
 
@@ -148,7 +148,7 @@ bool kqCStream::identicalColms(const kqString a[], const kqString b[], int n) {
 }
 
 void kqCStream::appendCells(kqStringList lists[]) {
-    for (int i = 0; i < maxColms; ++i)
+    for (int i = 0; i < kMaxColms; ++i)
         lists[i].insert(lists[i].sentinel, colm[i]);
 }
 

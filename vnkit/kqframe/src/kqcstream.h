@@ -6,14 +6,14 @@
 
 class kqCStream : public kqFileList {
 public:
-    static constexpr int maxColms = 32;
+    static constexpr int kMaxColms = 32;
 
-    kqString colm[maxColms];          // the cells of the line being built
-    int numColm;                      // cells filled by setNextColm
-    int lineCount;                    // lines written by lineOut since the stream was built
-    int identicalCount;               // leading cells the identical-lines check compares; 0 = off
-    kqStringList history[maxColms];   // per cell, the lines recorded while the check is on
-    kqStringList postponed[maxColms]; // per cell, the lines held back
+    kqString colm[kMaxColms];          // the cells of the line being built
+    int numColm;                       // cells filled by setNextColm
+    int lineCount;                     // lines written by lineOut since the stream was built
+    int identicalCount;                // leading cells the identical-lines check compares; 0 = off
+    kqStringList history[kMaxColms];   // per cell, the lines recorded while the check is on
+    kqStringList postponed[kMaxColms]; // per cell, the lines held back
 
     kqCStream();
 

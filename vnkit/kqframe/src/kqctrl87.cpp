@@ -15,42 +15,43 @@ unsigned int call(unsigned int op, unsigned int value = 0, unsigned int mask = 0
 
 // The x87 fields the defaults cover: exception masks (bits 5-0), precision (9-8), rounding
 // (11-10).
-constexpr unsigned int X87_DEFAULT_FIELDS = 0xF3F;
-constexpr unsigned int X87_EXCEPTIONS = 0x3F;
-constexpr unsigned int X87_PRECISION = 0x300;
-constexpr unsigned int X87_ROUNDING = 0xC00;
-constexpr unsigned int X87_INEXACT = 0x20;
+constexpr unsigned int kX87DefaultFields = 0xF3F;
+constexpr unsigned int kX87Exceptions = 0x3F;
+constexpr unsigned int kX87Precision = 0x300;
+constexpr unsigned int kX87Rounding = 0xC00;
+constexpr unsigned int kX87Inexact = 0x20;
 // Every MXCSR field but denormals-are-zero (bit 6), which the measured functions may rely on.
-constexpr unsigned int SSX_DEFAULT_FIELDS = 0xFFBF;
-constexpr unsigned int SSX_FLAGS = 0x3F;
-constexpr unsigned int SSX_EXCEPTIONS = 0x1F80;
-constexpr unsigned int SSX_ROUNDING = 0x6000;
-constexpr unsigned int SSX_FLUSH_ZERO = 0x8000;
-constexpr unsigned int SSX_INEXACT = 0x1000;
+constexpr unsigned int kSsxDefaultFields = 0xFFBF;
+constexpr unsigned int kSsxFlags = 0x3F;
+constexpr unsigned int kSsxExceptions = 0x1F80;
+constexpr unsigned int kSsxRounding = 0x6000;
+constexpr unsigned int kSsxFlushZero = 0x8000;
+constexpr unsigned int kSsxInexact = 0x1000;
 
-constexpr const char* NO_SSE_TEXT = "cpu has not SSX extension";
-constexpr const char* NO_FLAG_TEXT = "Ok";
-constexpr char BAD_FLAG_MARK = '?';
+constexpr const char* kNoSseText = "cpu has not SSX extension";
+constexpr const char* kNoFlagText = "Ok";
+constexpr char kBadFlagMark = '?';
 
 struct BitName {
     unsigned int bits;
     const char* name;
 };
 
-constexpr BitName x87Rounding[] = {
+constexpr BitName kX87RoundingNames[] = {
     {0xC00, "Zero "}, {0x800, "Up "}, {0x400, "Down "}, {0, "Near "}};
-constexpr BitName x87Precision[] = {{0, "24 "}, {0x200, "53 "}, {0x300, "64 "}};
-constexpr BitName x87Masks[] = {{0x1, "Invalid "},  {0x2, "Denormal "},   {0x4, "Zerodivide "},
-                                {0x8, "Overflow "}, {0x10, "Underflow "}, {0x20, "Inexact "}};
-constexpr BitName ssxRounding[] = {
+constexpr BitName kX87PrecisionNames[] = {{0, "24 "}, {0x200, "53 "}, {0x300, "64 "}};
+constexpr BitName kX87MaskNames[] = {{0x1, "Invalid "},  {0x2, "Denormal "},   {0x4, "Zerodivide "},
+                                     {0x8, "Overflow "}, {0x10, "Underflow "}, {0x20, "Inexact "}};
+constexpr BitName kSsxRoundingNames[] = {
     {0x6000, "Zero "}, {0x4000, "Up "}, {0x2000, "Down "}, {0, "Near "}};
-constexpr BitName ssxMasks[] = {{0x80, "Invalid "},   {0x100, "Denormal "},  {0x200, "Zerodivide "},
-                                {0x400, "Overflow "}, {0x800, "Underflow "}, {0x1000, "Inexact "}};
-constexpr BitName ssxFlushZero[] = {{0x8000, "FlushToZero "}, {0, "NoFlushToZero "}};
+constexpr BitName kSsxMaskNames[] = {{0x80, "Invalid "},     {0x100, "Denormal "},
+                                     {0x200, "Zerodivide "}, {0x400, "Overflow "},
+                                     {0x800, "Underflow "},  {0x1000, "Inexact "}};
+constexpr BitName kSsxFlushZeroNames[] = {{0x8000, "FlushToZero "}, {0, "NoFlushToZero "}};
 // The flags of both registers; '?' marks those that make a status bad.
-constexpr BitName statusFlags[] = {{0x1, "?Invalid "},    {0x2, "?Denormal "},
-                                   {0x4, "?Zerodivide "}, {0x8, "?Overflow "},
-                                   {0x10, "?Underflow "}, {0x20, "_Inexact "}};
+constexpr BitName kStatusFlagNames[] = {{0x1, "?Invalid "},    {0x2, "?Denormal "},
+                                        {0x4, "?Zerodivide "}, {0x8, "?Overflow "},
+                                        {0x10, "?Underflow "}, {0x20, "_Inexact "}};
 
 // The name of the row that equals the field w & mask; a value without a row adds nothing.
 template <std::size_t N>
@@ -72,14 +73,14 @@ void appendFlags(kqString& text, unsigned int w, const BitName (&rows)[N]) {
 
 kqString statusText(unsigned int w) {
     kqString text;
-    appendFlags(text, w, statusFlags);
+    appendFlags(text, w, kStatusFlagNames);
     if (text.length == 0)
-        text = NO_FLAG_TEXT;
+        text = kNoFlagText;
     return text;
 }
 
 bool hasBadFlag(const kqString& status) {
-    return status.find(BAD_FLAG_MARK) != kqString::npos;
+    return status.find(kBadFlagMark) != kqString::npos;
 }
 
 // The status of the query is not examined: a failed query leaves the mask 0, no SSE.
@@ -93,7 +94,7 @@ bool processorHasSse() {
 
 kqFpuSsxCall kqSetFpuSsxCall(kqFpuSsxCall replacement) {
     const kqFpuSsxCall replaced = fpuSsxCall;
-    fpuSsxCall = replacement;
+    fpuSsxCall = replacement != nullptr ? replacement : zepFpuSsx4VN;
     return replaced;
 }
 
@@ -109,7 +110,7 @@ vn87Base::vn87Base() {
 // waiting x87 instruction.
 void vn87Base::setDefault() {
     call(zepFpuClearFlags);
-    call(zepFpuSetControl, Precision | Exception | Rounding, X87_DEFAULT_FIELDS);
+    call(zepFpuSetControl, Precision | Exception | Rounding, kX87DefaultFields);
 }
 
 void vn87Base::clear() {
@@ -130,22 +131,22 @@ void vn87Base::set(unsigned int value, unsigned int mask) {
 }
 
 void vn87Base::enableExceptions() {
-    call(zepFpuSetControl, 0, X87_EXCEPTIONS);
+    call(zepFpuSetControl, 0, kX87Exceptions);
 }
 
 void vn87Base::disableExceptions() {
-    call(zepFpuSetControl, X87_EXCEPTIONS, X87_EXCEPTIONS);
+    call(zepFpuSetControl, kX87Exceptions, kX87Exceptions);
 }
 
 void vn87Base::disableInexactException() {
-    call(zepFpuSetControl, (getSW() & X87_EXCEPTIONS) | X87_INEXACT, X87_EXCEPTIONS);
+    call(zepFpuSetControl, (getSW() & kX87Exceptions) | kX87Inexact, kX87Exceptions);
 }
 
 kqString vn87Base::strCW(unsigned int w) {
     kqString text;
-    appendField(text, w, X87_ROUNDING, x87Rounding);
-    appendField(text, w, X87_PRECISION, x87Precision);
-    appendFlags(text, w, x87Masks);
+    appendField(text, w, kX87Rounding, kX87RoundingNames);
+    appendField(text, w, kX87Precision, kX87PrecisionNames);
+    appendFlags(text, w, kX87MaskNames);
     return text;
 }
 
@@ -164,7 +165,7 @@ vnSSXBase::vnSSXBase(bool hasSSE) : hasSSE(hasSSE) {
 }
 
 void vnSSXBase::setDefault() {
-    set(Exception | Rounding | FlushZero, SSX_DEFAULT_FIELDS);
+    set(Exception | Rounding | FlushZero, kSsxDefaultFields);
 }
 
 void vnSSXBase::destroy() {
@@ -173,7 +174,7 @@ void vnSSXBase::destroy() {
 }
 
 void vnSSXBase::clear() {
-    set(0, SSX_FLAGS);
+    set(0, kSsxFlags);
 }
 
 unsigned int vnSSXBase::get() {
@@ -186,29 +187,29 @@ void vnSSXBase::set(unsigned int value, unsigned int mask) {
 }
 
 void vnSSXBase::enableExceptions() {
-    set(0, SSX_EXCEPTIONS);
+    set(0, kSsxExceptions);
 }
 
 void vnSSXBase::disableExceptions() {
-    set(SSX_EXCEPTIONS, SSX_EXCEPTIONS);
+    set(kSsxExceptions, kSsxExceptions);
 }
 
 void vnSSXBase::disableInexactException() {
-    set((get() & SSX_EXCEPTIONS) | SSX_INEXACT, SSX_EXCEPTIONS);
+    set((get() & kSsxExceptions) | kSsxInexact, kSsxExceptions);
 }
 
 kqString vnSSXBase::strCW(unsigned int w) const {
     if (!hasSSE)
-        return NO_SSE_TEXT;
+        return kNoSseText;
     kqString text;
-    appendField(text, w, SSX_ROUNDING, ssxRounding);
-    appendFlags(text, w, ssxMasks);
-    appendField(text, w, SSX_FLUSH_ZERO, ssxFlushZero);
+    appendField(text, w, kSsxRounding, kSsxRoundingNames);
+    appendFlags(text, w, kSsxMaskNames);
+    appendField(text, w, kSsxFlushZero, kSsxFlushZeroNames);
     return text;
 }
 
 kqString vnSSXBase::strExceptionState(unsigned int w) const {
-    return hasSSE ? statusText(w) : kqString(NO_SSE_TEXT);
+    return hasSSE ? statusText(w) : kqString(kNoSseText);
 }
 
 kq87::kq87() {

@@ -6,7 +6,8 @@
 
 // The operation-coded register call: zepFpuSsx4VN, or a replacement put in by a test.
 using kqFpuSsxCall = unsigned int (*)(unsigned int op, unsigned int value, unsigned int mask);
-// Routes every register access of the watch through call; returns the call it replaces.
+// Routes every register access of the watch through call; null puts the library's call back.
+// Returns the call in force before.
 kqFpuSsxCall kqSetFpuSsxCall(kqFpuSsxCall call);
 
 // Access to the x87 control and status words; the defaults are shared by every object.

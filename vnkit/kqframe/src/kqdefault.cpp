@@ -2,26 +2,7 @@
 
 #include <cctype>
 #include <cstring>
-
-namespace {
-
-// While a value is asked on the console, errors, notes and performance lines are shown, so
-// that the user sees what the answer did; the level in force before comes back afterwards.
-class ReadingOutLevel {
-public:
-    explicit ReadingOutLevel(bool console) : saved(g_ostrm.outLevel) {
-        if (console)
-            g_ostrm.setOutLevel(OUT_PERF);
-    }
-    ~ReadingOutLevel() { g_ostrm.outLevel = saved; }
-    ReadingOutLevel(const ReadingOutLevel&) = delete;
-    ReadingOutLevel& operator=(const ReadingOutLevel&) = delete;
-
-private:
-    int saved;
-};
-
-} // namespace
+#include <optional>
 
 kqParameter::kqParameter()
     : iterStarted(false), settable(true), flags(0), deprecatedInForce(false) {}
@@ -104,7 +85,7 @@ kqCStream& kqParameter::toCStream(kqCStream& stream) const {
         text = "";
     else if (deprecatedInForce)
         text = replacement;
-    else if (flags & FLAG_CSV_QUOTED)
+    else if (flags & kFlagCsvQuoted)
         text = kqString(" \"") + text + "\"";
     return cellToCStream(stream, text);
 }
@@ -130,7 +111,11 @@ kqIStream& kqParameter::fromIStream(kqIStream& in) {
         g_ostrm << kqString(" ") + description() + "\n";
         return in;
     }
-    const ReadingOutLevel level(in.input != nullptr);
+    // While a value is asked on the console, errors, notes and performance lines are shown, so
+    // that the user sees what the answer did.
+    std::optional<kqOutLevelGuard> shown;
+    if (in.input != nullptr)
+        shown.emplace(OUT_PERF);
     readValue(in);
     g_ostrm << kqString(" ") + description() + "\n";
     if (in.source == kqIStream::SOURCE_CONSOLE)

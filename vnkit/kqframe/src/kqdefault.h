@@ -13,7 +13,7 @@
 
 class kqParameter {
 public:
-    static constexpr int FLAG_CSV_QUOTED = 2; // the CSV cell is written in double quotes
+    static constexpr int kFlagCsvQuoted = 2; // the CSV cell is written in double quotes
 
     kqString m_name;   // the lookup key and the label; empty makes the parameter silent
     kqString m_prompt; // the description given, or the name

@@ -167,6 +167,20 @@ public:
 
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
+
+// g_ostrm's output level for a scope; the level in force before comes back when it ends.
+class kqOutLevelGuard {
+public:
+    explicit kqOutLevelGuard(OutputLevel level) : saved(g_ostrm.outLevel) {
+        g_ostrm.setOutLevel(level);
+    }
+    ~kqOutLevelGuard() { g_ostrm.outLevel = saved; }
+    kqOutLevelGuard(const kqOutLevelGuard&) = delete;
+    kqOutLevelGuard& operator=(const kqOutLevelGuard&) = delete;
+
+private:
+    int saved;
+};
 // Standard input and output. They are never destroyed, so that whatever runs at exit can
 // still read the console and write to it; nothing closes the process's standard streams.
 extern i_stream& c_in;

@@ -13,8 +13,8 @@
 namespace {
 
 // -W: only the inexact exception stays masked.
-constexpr unsigned int X87_ALL_BUT_INEXACT = 0x20;
-constexpr unsigned int SSX_ALL_BUT_INEXACT = 0x1000;
+constexpr unsigned int kX87AllButInexact = 0x20;
+constexpr unsigned int kSsxAllButInexact = 0x1000;
 
 // Calls operation on the owner of every recorded block that has one; the owner tags answer
 // false themselves.
@@ -28,20 +28,6 @@ int countOwners(Operation operation) {
             ++count;
     return count;
 }
-
-// g_ostrm's output level for a step; the level in force before comes back when the step ends.
-class OutLevelGuard {
-public:
-    explicit OutLevelGuard(OutputLevel level) : saved(g_ostrm.outLevel) {
-        g_ostrm.setOutLevel(level);
-    }
-    ~OutLevelGuard() { g_ostrm.outLevel = saved; }
-    OutLevelGuard(const OutLevelGuard&) = delete;
-    OutLevelGuard& operator=(const OutLevelGuard&) = delete;
-
-private:
-    int saved;
-};
 
 // Exact names only; without a list no function is hot.
 bool isHotFunction(const kqString& name) {
@@ -57,7 +43,7 @@ bool isHotFunction(const kqString& name) {
 
 bool is_W_flagUsed = false;
 
-int kqTest::m_currentResult = 0;
+int kqTest::m_currentResult = kqResultNotRun;
 int kqTest::m_hot = 0;
 bool kqTest::m_pressing = false;
 bool kqTest::m_cache = false;
@@ -188,7 +174,7 @@ void kqTest::outputConst() {
 // A fault in the probe comes back to its own guard; the caller's return point is in force
 // again once the probe ends.
 void kqTest::startAndStop() {
-    const OutLevelGuard quiet(OUT_ERR);
+    const kqOutLevelGuard quiet(OUT_ERR);
     try {
         VN_SIGNAL_GUARD();
         beginTest();
@@ -256,8 +242,8 @@ void kqTest::initCtrlStatus() {
     g_ctrl87.init();
     g_ssx.init();
     if (is_W_flagUsed) {
-        g_ctrl87.setExceptionValue(X87_ALL_BUT_INEXACT);
-        g_ssx.setExceptionValue(SSX_ALL_BUT_INEXACT);
+        g_ctrl87.setExceptionValue(kX87AllButInexact);
+        g_ssx.setExceptionValue(kSsxAllButInexact);
     }
 }
 

@@ -23,7 +23,8 @@ public:
     ~kqTestList() override = default;
 
     // Runs the selected tests in order and counts their results; a test that -P skipped (it
-    // gives 0 and keeps result 1) is not counted. True when a failure has been counted.
+    // gives kqResultNotRun and keeps kqResultSuccess) is not counted. True when a failure has been
+    // counted.
     bool runTests(const kqConditions& conditions);
     // Counts one result; a code outside the codes counts in the total only.
     void plus(kqResult r);

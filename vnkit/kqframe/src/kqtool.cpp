@@ -101,7 +101,7 @@ void endTimedRun() {
 } // namespace
 
 kqTool::kqTool()
-    : result(kNotRun), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(METHOD_AUTO),
+    : result(kqResultNotRun), funcTicks(0), numLoops(0), accuracyTarget(0.05), method(kMethodAuto),
       manualLoops(10), bestStartLoops(kAutoStartLoops), bestMaxLoops(kAutoMaxLoops),
       countCalls(false), setUse(false), bestMinClocks(100), statMinCalls(12), statMaxClocks(10000),
       callInitFunc(false), checkCtrl(false), clocks(0), accuracy(1.0), autoStartLoops(0),
@@ -111,7 +111,7 @@ kqTool::kqTool()
 }
 
 void kqTool::reset() {
-    result = kNotRun;
+    result = kqResultNotRun;
     accuracy = 1.0;
     funcTicks = 0;
     resultText = "";
@@ -132,40 +132,40 @@ kqResult kqTool::timing(kqOldTimer oldTimer) {
 }
 
 void kqTool::setMethodAuto() {
-    method = METHOD_AUTO;
+    method = kMethodAuto;
 }
 
 void kqTool::setMethodLoop(int n) {
-    method = METHOD_LOOP;
+    method = kMethodLoop;
     manualLoops = n < 1 ? 1 : n;
 }
 
 void kqTool::setMethodStat(int calls, long long clocks) {
-    method = METHOD_STAT;
+    method = kMethodStat;
     statMinCalls = calls;
     statMaxClocks = clocks;
 }
 
 void kqTool::setMethodBest(int start, int max, long long minClocks) {
-    method = METHOD_BEST;
+    method = kMethodBest;
     bestStartLoops = start <= 0 ? 1 : start;
     bestMaxLoops = std::max(max, scaled(start, kBestMaxPerStart));
     bestMinClocks = minClocks;
 }
 
 bool kqTool::getMethodAuto() const {
-    return method == METHOD_AUTO;
+    return method == kMethodAuto;
 }
 
 bool kqTool::getMethodLoop(int& n) const {
-    if (method != METHOD_LOOP)
+    if (method != kMethodLoop)
         return false;
     n = manualLoops;
     return true;
 }
 
 bool kqTool::getMethodStat(int& calls, long long& clocks) const {
-    if (method != METHOD_STAT)
+    if (method != kMethodStat)
         return false;
     calls = statMinCalls;
     clocks = statMaxClocks;
@@ -173,7 +173,7 @@ bool kqTool::getMethodStat(int& calls, long long& clocks) const {
 }
 
 bool kqTool::getMethodBest(int& start, int& max, long long& minClocks) const {
-    if (method != METHOD_BEST)
+    if (method != kMethodBest)
         return false;
     start = bestStartLoops;
     max = bestMaxLoops;
@@ -247,7 +247,7 @@ void kqTool::Outcome::takeStatus(const Run& run) {
     if (run.made())
         raise(run.status);
     else
-        result = kNotRun;
+        result = kqResultNotRun;
 }
 
 void kqTool::Outcome::takeStatistic(const Run& run, int& count, double& ticks) {
@@ -303,7 +303,7 @@ void kqTool::runTimFuncStat(long long budget, int* count, double* ticks) {
 // statistic timer reports the calls it made, which the second try asks for.
 kqTool::Run kqTool::timedRun(int n, long long budget, bool loopOnly, kqResult resultSoFar) {
     Run run = tryRun(n, budget, loopOnly);
-    if (!run.made() || run.clocks > 0 || std::max(resultSoFar, run.status) > kLastUsable)
+    if (!run.made() || run.clocks > 0 || std::max(resultSoFar, run.status) >= kqResultAccuracyFail)
         return run;
     const kqResult firstStatus = run.status;
     run = tryRun(run.calls, budget, loopOnly);
@@ -331,7 +331,7 @@ void kqTool::initBeforeRun() const {
 
 // The test's statistic timer unless the run times a loop, else its loop timer, else the own loop.
 kqTool::Run kqTool::timerRun(int n, long long budget, bool loopOnly) {
-    Run run{0, n, kFail, Producer::timer};
+    Run run{0, n, kqResultInternalFail, Producer::timer};
     if (!loopOnly && funcStat != nullptr) {
         run.clocks = budget; // the statistic timer takes its budget where it writes its clocks
         run.status = funcStat(&run.calls, &run.clocks, numIntLoops);
@@ -351,7 +351,7 @@ kqTool::Run kqTool::timerRun(int n, long long budget, bool loopOnly) {
 kqTool::Run kqTool::statisticRun(int count, long long budget) {
     if (setUse)
         return setUseRun(count, budget, false);
-    Run run{budget, count, kNotRun, Producer::ownLoop};
+    Run run{budget, count, kqResultNotRun, Producer::ownLoop};
     beginTimedRun(true);
     if (funcStat != nullptr) {
         run.producer = Producer::timer;
@@ -366,7 +366,7 @@ kqTool::Run kqTool::statisticRun(int count, long long budget) {
 kqTool::Run kqTool::setUseRun(int n, long long budget, bool loopOnly) {
     if (funcCall == nullptr)
         return Run{};
-    Run run{budget, n, kNotRun, Producer::ownLoop};
+    Run run{budget, n, kqResultNotRun, Producer::ownLoop};
     beginTimedRun(false);
     run.status =
         loopOnly ? timCall_Loop(n, &run.clocks, true) : timCall_Stat(&run.calls, &run.clocks, true);
@@ -391,7 +391,7 @@ void kqTool::warmUp() const {
 // One span around every call; the data initialisation and vector resets lie inside it.
 kqResult kqTool::timCall_Loop(int n, long long* ticks, bool resetVectors) {
     if (!ownLoopReady(__LINE__))
-        return kFail;
+        return kqResultInternalFail;
     warmUp();
     bool failed = false;
     const Zep64u t0 = zep_StartCpuClocks();
@@ -407,13 +407,13 @@ kqResult kqTool::timCall_Loop(int n, long long* ticks, bool resetVectors) {
     }
     const Zep64u t1 = zep_StopCpuClocks();
     *ticks = static_cast<long long>(t1 - t0) * kqCpuTicker::getClockFactor();
-    return failed ? kLibFail : kSuccess;
+    return failed ? kqResultLibFuncFail : kqResultSuccess;
 }
 
 // One span per pass around a single call; a second call outside the span gives the status.
 kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     if (!ownLoopReady(__LINE__))
-        return kFail;
+        return kqResultInternalFail;
     warmUp();
     const long long factor = kqCpuTicker::getClockFactor();
     int passes = 0;
@@ -436,7 +436,7 @@ kqResult kqTool::timCall_Stat(int* count, long long* ticks, bool resetVectors) {
     }
     *count = passes;
     *ticks = sum * factor;
-    return failed ? kLibFail : kSuccess;
+    return failed ? kqResultLibFuncFail : kqResultSuccess;
 }
 
 void kqTool::updateResult(kqResult r) {

@@ -6,12 +6,12 @@
 // repeat runs whose spread stays above 1 %; manual times manualLoops calls once; statistic lets
 // the test's statistic timer (or the tool's own loop) time at least statMinCalls calls within a
 // budget of statMaxClocks. Stop rules: a run that measured nothing is tried once more and then
-// fails the measurement (result 7); a timer result above 7 ends it; the loop counts stop at
-// their maximum. Precision: the auto and iterative methods stop when two successive runs agree
+// fails the measurement (kqResultAccuracyFail); a worse timer result ends it; the loop counts stop
+// at their maximum. Precision: the auto and iterative methods stop when two successive runs agree
 // within accuracyTarget (5 %) and keep the spread they reached in accuracy; when it stays above
-// the target they say so in the comment (" acc=") and with result 2. Manual and statistic runs
-// report no spread. The tick counter resolves a few clocks (tResolution), so calls of 200
-// clocks or fewer are timed in batches of 100 when the test has a statistic timer.
+// the target they say so in the comment (" acc=") and with kqResultWrongAccuracy. Manual and
+// statistic runs report no spread. The tick counter resolves a few clocks (tResolution), so calls
+// of 200 clocks or fewer are timed in batches of 100 when the test has a statistic timer.
 //
 // kqtool.cpp holds the mechanism: the settings and the timed run, that is, one call of a timer
 // between begin and end of the run (control-status watch, trace step, measuring priority),
@@ -38,10 +38,10 @@ using kqOldTimer = kqResult (*)(kqTool& tool, int n);
 
 class kqTool {
 public:
-    static constexpr int METHOD_AUTO = 0;
-    static constexpr int METHOD_LOOP = 1;
-    static constexpr int METHOD_STAT = 2;
-    static constexpr int METHOD_BEST = 3;
+    static constexpr int kMethodAuto = 0;
+    static constexpr int kMethodLoop = 1;
+    static constexpr int kMethodStat = 2;
+    static constexpr int kMethodBest = 3;
 
     kqResult result;         // of the current measurement
     double funcTicks;        // clocks per call of the last measurement
@@ -114,7 +114,8 @@ public:
     // The statistic method's run: *count calls at least, within budget; *ticks per call.
     void runTimFuncStat(long long budget, int* count, double* ticks);
     // The own loops over funcCall, for a test without timers and for Set&Use. They write the
-    // total clocks of their spans; a failing status that ends them gives 9.
+    // total clocks of their spans; a failing status that ends them gives
+    // kqResultLibFuncFail.
     kqResult timCall_Loop(int n, long long* ticks, bool setUse);
     kqResult timCall_Stat(int* count, long long* ticks, bool setUse);
     // Raises result to r, with r's text.
@@ -138,16 +139,6 @@ public:
     void customLoopTiming();
 
 private:
-    // The result codes the engine decides on itself.
-    static constexpr kqResult kNotRun = 0;
-    static constexpr kqResult kSuccess = 1;
-    static constexpr kqResult kWrongAccuracy = 2;
-    static constexpr kqResult kCtrlModified = 3;
-    static constexpr kqResult kLastUsable = 6;
-    static constexpr kqResult kAccuracyFail = 7;
-    static constexpr kqResult kLibFail = 9;
-    static constexpr kqResult kFail = 11;
-
     // Who wrote a timed run's clocks, which tells how to read them.
     enum class Producer {
         notMade, // Set&Use without a one-call function: nothing ran
@@ -160,7 +151,7 @@ private:
     struct Run {
         long long clocks = 0; // as the producer wrote them
         int calls = 0;        // calls made
-        kqResult status = kNotRun;
+        kqResult status = kqResultNotRun;
         Producer producer = Producer::notMade;
 
         bool made() const { return producer != Producer::notMade; }
@@ -227,8 +218,8 @@ private:
     bool priorPhase(Outcome& o, int& start, int& max, long long minClocks);
     bool iterationPhase(Outcome& o, int max);
     bool avoidBadCtrlStatus(Outcome& o);
-    // The best method's last step, on the fields: the comment, and result 2 with the accuracy
-    // reached when it missed the target.
+    // The best method's last step, on the fields: the comment, and kqResultWrongAccuracy with
+    // the accuracy reached when it missed the target.
     void finishBest();
     bool exitBest(Outcome& o, kqResult r);
     kqResult startIterations(Outcome& o, int n, long long minClocks);

@@ -102,20 +102,20 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
         g_ostrm << MSG_FAIL << " Internal test problem: The test cannot execute standard timing.\n"
                 << " No one of funcLoop, funcStat or funcCall is registered in the test.\n"
                 << MSG_END_FLUSH;
-        return kFail;
+        return kqResultInternalFail;
     }
     funcLoop = loop;
     funcStat = stat;
     funcCall = call;
     initFunc = init;
-    if (method == METHOD_LOOP && loop == nullptr && call == nullptr) {
+    if (method == kMethodLoop && loop == nullptr && call == nullptr) {
         g_ostrm << MSG_FAIL << " ATTENTION! The test cannot execute Manual loop timing.\n"
                 << " Statistic timing will be run instead.\n"
                 << MSG_END;
         setMethodStat(manualLoops, 0);
         return timing(nullptr, stat, nullptr, init);
     }
-    if (method == METHOD_STAT && stat == nullptr && call == nullptr) {
+    if (method == kMethodStat && stat == nullptr && call == nullptr) {
         g_ostrm << MSG_FAIL << " ATTENTION! The test cannot execute Statistic timing.\n"
                 << " Manual loop timing will be run instead.\n"
                 << MSG_END;
@@ -124,23 +124,23 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
     }
     if (!runMethod()) {
         internalFail(__FILE__, __LINE__);
-        result = kFail;
+        result = kqResultInternalFail;
     }
     return result;
 }
 
 bool kqTool::runMethod() {
     switch (method) {
-    case METHOD_LOOP:
+    case kMethodLoop:
         traced("customLoopTiming", [this] { customLoopTiming(); });
         return true;
-    case METHOD_STAT:
+    case kMethodStat:
         traced("statisticTiming", [this] { statisticTiming(); });
         return true;
-    case METHOD_AUTO:
+    case kMethodAuto:
         traced("autoTiming", [this] { autoLoopTiming(); });
         return true;
-    case METHOD_BEST:
+    case kMethodBest:
         traced("iterativeTiming",
                [this] { bestTiming(bestStartLoops, bestMaxLoops, bestMinClocks); });
         return true;
@@ -192,18 +192,18 @@ bool kqTool::priorPhase(Outcome& o, int& start, int& max, long long minClocks) {
         Course() << "        numClocks  = " << o.clocks << "\n"
                  << "        funcClocks = " << o.funcTicks << "\n"
                  << "        result     = " << kqResultString(r) << "\n";
-        if (r == kAccuracyFail) {
+        if (r == kqResultAccuracyFail) {
             if (attempt == kPriorAttempts)
-                return exitBest(o, kAccuracyFail);
+                return exitBest(o, kqResultAccuracyFail);
             start = scaled(start, kNothingTimedFactor);
             max = scaled(max, kNothingTimedFactor);
-        } else if (r == kWrongAccuracy) {
+        } else if (r == kqResultWrongAccuracy) {
             if (attempt == 1) {
                 const long long f = priorFactor(minClocks, o.coveredClocks());
                 start = scaled(start, f);
                 max = scaled(max, f);
             }
-        } else if (r > kAccuracyFail) {
+        } else if (r > kqResultAccuracyFail) {
             return exitBest(o, r);
         } else {
             break;
@@ -224,17 +224,17 @@ bool kqTool::iterationPhase(Outcome& o, int max) {
                  << "        accuracy   = " << getAccuracyStr(o.accuracy) << "\n"
                  << "        funcClocks = " << o.funcTicks << "\n"
                  << "        result     = " << kqResultString(r) << "\n";
-        if (r == kAccuracyFail)
-            return exitBest(o, kAccuracyFail);
-        if (r == kCtrlModified)
+        if (r == kqResultAccuracyFail)
+            return exitBest(o, kqResultAccuracyFail);
+        if (r == kqResultModifiedCtrlStatus)
             return avoidBadCtrlStatus(o);
         if (o.accuracy <= kNoRepeatAccuracy)
             break;
         Course() << "    Simple Measurements: \n";
         const kqResult repeated = repeatTiming(o, o.numLoops, kRepeats);
-        if (repeated == kAccuracyFail)
-            return exitBest(o, kAccuracyFail);
-        if (repeated != kWrongAccuracy)
+        if (repeated == kqResultAccuracyFail)
+            return exitBest(o, kqResultAccuracyFail);
+        if (repeated != kqResultWrongAccuracy)
             break;
         n = scaled(o.numLoops, kRoundFactor);
     }
@@ -250,17 +250,17 @@ bool kqTool::avoidBadCtrlStatus(Outcome& o) {
              << "    Simple Measurements: \n";
     kqTest::clearCtrlStatus();
     const kqResult r = repeatTiming(o, o.numLoops, kRecoveryRepeats);
-    if (r == kCtrlModified || r == kAccuracyFail || o.accuracy > threshold) {
+    if (r == kqResultModifiedCtrlStatus || r == kqResultAccuracyFail || o.accuracy > threshold) {
         Course() << "    Cannot avoid bad ctrl status\n";
         g_ostrm << MSG_NOTE << "-- Attempt fails: " << MSG_END;
         g_ostrm << MSG_NOTE
-                << (r == kCtrlModified ? "Bad control status repeats.\n"
-                                       : "Accuracy is unsatisfactory.\n")
+                << (r == kqResultModifiedCtrlStatus ? "Bad control status repeats.\n"
+                                                    : "Accuracy is unsatisfactory.\n")
                 << MSG_END;
     } else {
         g_ostrm << MSG_NOTE << "-- Attempt is successful\n" << MSG_END;
     }
-    return r == kAccuracyFail ? exitBest(o, kAccuracyFail) : true;
+    return r == kqResultAccuracyFail ? exitBest(o, kqResultAccuracyFail) : true;
 }
 
 void kqTool::finishBest() {
@@ -268,8 +268,8 @@ void kqTool::finishBest() {
     if (accuracy > accuracyTarget) {
         const kqString accuracyText = getAccuracyStr(accuracy);
         comment << " acc=" << accuracyText;
-        if (result < kWrongAccuracy) {
-            result = kWrongAccuracy;
+        if (result < kqResultWrongAccuracy) {
+            result = kqResultWrongAccuracy;
             resultText << "actual accuracy = " << accuracyText;
         }
     }
@@ -306,11 +306,11 @@ kqTool::Run kqTool::runInto(Outcome& o, int n, long long budget, bool loopOnly) 
 kqResult kqTool::startIterations(Outcome& o, int n, long long minClocks) {
     o.numLoops = n;
     runInto(o, n, 0, true);
-    if (o.result > kLastUsable)
+    if (o.result >= kqResultAccuracyFail)
         return o.result;
     if (o.funcTicks <= 0)
-        return kAccuracyFail;
-    return o.coveredClocks() < minClocks ? kWrongAccuracy : kSuccess;
+        return kqResultAccuracyFail;
+    return o.coveredClocks() < minClocks ? kqResultWrongAccuracy : kqResultSuccess;
 }
 
 kqResult kqTool::continueIterations(Outcome& o, int n, int max) {
@@ -324,18 +324,18 @@ kqResult kqTool::continueLoopIterations(Outcome& o, int n, int max) {
     for (;;) {
         runInto(o, o.numLoops, 0, false);
         if (o.funcTicks <= 0)
-            return kAccuracyFail;
+            return kqResultAccuracyFail;
         o.accuracy = relativeSpread(o.funcTicks, prev);
         if (ctrlStatusBad(false)) {
             o.funcTicks = prev;
             o.numLoops >>= 1;
-            return kCtrlModified;
+            return kqResultModifiedCtrlStatus;
         }
         if (o.accuracy <= accuracyTarget)
-            return kSuccess;
+            return kqResultSuccess;
         prev = o.funcTicks;
         if (2LL * o.numLoops > max)
-            return kWrongAccuracy;
+            return kqResultWrongAccuracy;
         o.numLoops *= 2;
     }
 }
@@ -348,9 +348,9 @@ kqResult kqTool::continueStatIterations(Outcome& o) {
     o.numLoops = m_minNumLoops;
     runInto(o, m_minNumLoops, budget, false);
     if (o.funcTicks <= 0)
-        return kAccuracyFail;
+        return kqResultAccuracyFail;
     o.accuracy = 0;
-    return ctrlStatusBad(false) ? kCtrlModified : kSuccess;
+    return ctrlStatusBad(false) ? kqResultModifiedCtrlStatus : kqResultSuccess;
 }
 
 kqResult kqTool::repeatTiming(Outcome& o, int n, int k) {
@@ -371,13 +371,13 @@ kqResult kqTool::repeatTiming(Outcome& o, int n, int k) {
     }
     o.funcTicks = *std::min_element(samples.begin(), samples.begin() + count);
     // A run that measured nothing leaves no figure to report.
-    kqResult r = kAccuracyFail;
+    kqResult r = kqResultAccuracyFail;
     if (o.funcTicks > 0) {
         o.accuracy = largestDeviation(samples.data(), samples.data() + count);
-        r = o.accuracy > accuracyTarget ? kWrongAccuracy : kSuccess;
+        r = o.accuracy > accuracyTarget ? kqResultWrongAccuracy : kqResultSuccess;
     }
-    if (ctrlStatusBad(true) && r != kAccuracyFail)
-        r = kCtrlModified;
+    if (ctrlStatusBad(true) && r != kqResultAccuracyFail)
+        r = kqResultModifiedCtrlStatus;
     Course() << "        accuracy   = " << getAccuracyStr(o.accuracy) << "\n"
              << "        bestClocks = " << o.funcTicks << "\n"
              << "        result     = " << kqResultString(r) << "\n";
@@ -417,8 +417,8 @@ void kqTool::customLoopTiming() {
 // A run that was made but measured no clocks leaves no figure to report, as in the repeated
 // runs; a run Set&Use could not make stays "was not run".
 void kqTool::failWhenNothingMeasured(Outcome& o) {
-    if (o.result != kNotRun && o.funcTicks <= 0)
-        o.raise(kAccuracyFail);
+    if (o.result != kqResultNotRun && o.funcTicks <= 0)
+        o.raise(kqResultAccuracyFail);
 }
 
 bool kqTool::ctrlStatusBad(bool show) const {

@@ -3,7 +3,7 @@
 // The tool times each function through its own loops over one call, with the tick-counter pair
 // the harness would choose. One line per measurement:
 //   function length clocks-per-call clocks-per-element comment result
-#include "kq.h"
+#include "kqentrypoints.h"
 #include "kqhost.h"
 #include "kqtool.h"
 #include "measured_crcs.h"

@@ -2,8 +2,8 @@
 // Fakes for the test record and the test list. FakeTest runs nothing: its run gives a scripted
 // result, its probe attaches scripted parameters, and both leave the function's name in a
 // shared log. TestRecordSandbox puts back the process-wide settings the record reads.
-#include "kq.h"
 #include "kqcond.h"
+#include "kqreg.h"
 #include "kqtest.h"
 #include "kqtestlist.h"
 

@@ -4,8 +4,8 @@
 // kind over them, which write clocks per call; and timers whose figures come from a script.
 // TimingSandbox installs the counter and puts back every process-wide setting the engine
 // touches, so no test depends on real time or on another test.
-#include "kq.h"
 #include "kqcputick_gcc.h"
+#include "kqentrypoints.h"
 #include "kqstream.h"
 #include "kqtool.h"
 #include "kqtrace.h"

@@ -21,19 +21,32 @@ public:
     ConsoleGuard& operator=(const ConsoleGuard&) = delete;
 };
 
-// The session's directories and program path for one test.
+// The session's directories, program path and default file title for one test; its exit
+// level and name-table settings start cleared and are cleared again at the end.
 class SessionDirsGuard {
 public:
-    SessionDirsGuard(const char* inDir, const char* outDir, const char* exePath) {
+    SessionDirsGuard(const char* inDir, const char* outDir, const char* exePath,
+                     const char* defName = "") {
         kqSession::m_inDir = inDir;
         kqSession::m_outDir = outDir;
         kqSession::m_exePath = exePath;
+        kqSession::m_defName = defName;
+        clearModes();
     }
     ~SessionDirsGuard() {
         kqSession::m_inDir = "";
         kqSession::m_outDir = "";
         kqSession::m_exePath = "";
+        kqSession::m_defName = "";
+        clearModes();
     }
     SessionDirsGuard(const SessionDirsGuard&) = delete;
     SessionDirsGuard& operator=(const SessionDirsGuard&) = delete;
+
+private:
+    static void clearModes() {
+        kqSession::m_exitLevel = kqSession::kExitNone;
+        kqSession::m_nameMode = 0;
+        kqSession::m_nameExit = false;
+    }
 };

@@ -1,29 +1,44 @@
 #include "kq.h"
 
+#include "kqoption.h"
+
+// Built by this unit's start-up code, after the test units registered: registration never
+// touches them.
 kqString kqSession::m_exePath;
 kqString kqSession::m_inDir;
 kqString kqSession::m_outDir;
+kqString kqSession::m_defName;
 
-// Constant-initialised: null before any unit's start-up code runs.
-int (*zep_GetCpuFeatures)(Zep64u* mask, unsigned int regs[4]) = nullptr;
-Zep64u (*zep_GetEnabledCpuFeatures)() = nullptr;
-int (*zep_GetMaxCacheSizeB)(int* bytes) = nullptr;
-const char* (*zep_GetStatusString)(int status) = nullptr;
-int (*zep_Init)() = nullptr;
-int (*zep_SetCpuFeatures)(Zep64u mask) = nullptr;
-int (*zep_SetNumThreads)(int n) = nullptr;
-int (*zep_GetNumThreads)(int* n) = nullptr;
-Zep64u (*zep_StartCpuClocks)() = nullptr;
-Zep64u (*zep_StopCpuClocks)() = nullptr;
+kqCommandList* kqSession::pCmdList = nullptr;
+int kqSession::m_exitLevel = kExitNone;
+int kqSession::m_nameMode = 0;
+bool kqSession::m_nameExit = false;
 
-kqStringList* g_pHotList = nullptr;
+bool s_version = false;
+char s_hintArg = 0;
+bool s_hintHide = true;
 
 namespace {
 
+kqString operator+(const kqString& text, const char* tail) {
+    kqString joined(text);
+    joined << tail;
+    return joined;
+}
+
+kqString& operator+=(kqString& text, const char* tail) {
+    return text << tail;
+}
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// A separator first, or a drive letter ("c:") on any platform.
 bool isAbsolute(const kqString& name) {
-    if (name.length > 0 && (name.data[0] == '/' || name.data[0] == '\\'))
+    if (name.length > 0 && isSeparator(name.data[0]))
         return true;
-    return name.length > 1 && name.data[1] == ':'; // a drive letter
+    return name.length > 1 && name.data[1] == ':';
 }
 
 // An empty directory means the program's own directory, not the current one.
@@ -38,6 +53,109 @@ kqString getDirPath(const kqString& name, const kqString& dir) {
 }
 
 } // namespace
+
+kqSession::~kqSession() {
+    for (kqOption* option : options)
+        delete option;
+}
+
+void kqSession::initSession() {}
+
+int kqSession::run(int, char**) {
+    return 0;
+}
+
+void kqSession::funcTitleToCStream() {}
+
+void kqSession::parmsTitleToCStream() {}
+
+void kqSession::resultTitleToCStream() {}
+
+void kqSession::putTableTitle() {}
+
+void kqSession::putTableTitleLine() {}
+
+bool kqSession::startSession() {
+    return true;
+}
+
+void kqSession::updateOptions() {}
+
+bool kqSession::parseCommandLine(int, char**) {
+    return false;
+}
+
+void kqSession::listTests(int) {}
+
+void kqSession::hint(char, bool) {}
+
+void kqSession::hint_quick(bool) {}
+
+void kqSession::hint_full(bool) {}
+
+void kqSession::hint_descr(char) {}
+
+void kqSession::outputHeader() {}
+
+void kqSession::outputFooter() {}
+
+void kqSession::outputSignal() {}
+
+void kqSession::readCommonData() {}
+
+void kqSession::unopenedFile() {
+    fileUnopened = true;
+}
+
+void kqSession::setInDir(kqString dir) {
+    m_inDir = genDirName(dir);
+}
+
+void kqSession::setOutDir(kqString dir) {
+    m_outDir = genDirName(dir);
+}
+
+void kqSession::setDefName(kqString name) {
+    m_defName = name.length > 0 ? name : m_exePath.getFileTitle();
+}
+
+bool kqSession::isExit(int level) {
+    return m_exitLevel >= level;
+}
+
+kqString kqSession::getExitInfo() {
+    static const char* const kBecause[] = {"", " because of -e option", " because of -h option",
+                                           " because of -v option"};
+    const bool known = m_exitLevel >= kExitList && m_exitLevel <= kExitVersion;
+    return kqString("ignored") + kBecause[known ? m_exitLevel : kExitNone];
+}
+
+kqString kqSession::genDirName(kqString dir) {
+    const kqString exeDir = m_exePath.getFileDir();
+    if (dir.length == 0)
+        return exeDir;
+    if (!isSeparator(dir.data[dir.length - 1]))
+        dir += "/";
+    return isAbsolute(dir) ? dir : exeDir + dir;
+}
+
+kqString kqSession::genPathName(kqString dir, kqString name, kqString ext) {
+    if (isAbsolute(name))
+        return name;
+    if (name.length == 0)
+        name = m_defName + ext;
+    else if (name.find('.') == kqString::npos)
+        name += ext;
+    return dir + name;
+}
+
+kqString kqSession::genInPath(kqString name, kqString ext) {
+    return genPathName(m_inDir, name, ext);
+}
+
+kqString kqSession::genOutPath(kqString name, kqString ext) {
+    return genPathName(m_outDir, name, ext);
+}
 
 kqString kqSession::getInPath(kqString name) {
     return getDirPath(name, m_inDir);

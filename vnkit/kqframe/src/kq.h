@@ -1,34 +1,114 @@
 #pragma once
-// kqSession, the object that runs the harness. It keeps the process-wide directories that
-// every file name is resolved against. This unit also owns the library entry points through
-// which the harness reaches part of the measured library, and the hot-function list.
+// kqSession, the object that runs the harness: its run settings, the process-wide directories
+// and default file title every file name is built from, and the exit level that a listing,
+// help or version key sets. A session class registered in its place may replace any of the
+// virtual operations.
+#include "kqlist.h"
 #include "kqstring.h"
-#include "zepdefs.h"
+
+class kqCommandList;
+class kqConditions;
+struct kqOption;
+
+// The default extensions of the file keys.
+inline constexpr char extIni[] = ".ini";       // -i, -I
+inline constexpr char extOut[] = ".txt";       // -o, -O
+inline constexpr char extCsv[] = ".csv";       // -r, -R
+inline constexpr char extName[] = "_name.csv"; // -q
+inline constexpr char extSum[] = "_sum.csv";   // -u, -U
+inline constexpr char extSgl[] = ".end";       // -g
+
+inline constexpr char KQ_version[] = "2.0";
+
+// What the run does after parsing when help or the version was asked for.
+extern bool s_version; // -v
+extern char s_hintArg; // 0 no help; 1 short help; else the first character of -h's or -?'s argument
+extern bool s_hintHide; // the help leaves the hidden keys out; true until -? asks for them
 
 class kqSession {
 public:
-    static kqString m_exePath; // the program's path as started
-    static kqString m_inDir;   // empty or ending in a path separator
-    static kqString m_outDir;  // empty or ending in a path separator
+    // Exit levels: a run that will stop early. Not an order of strength: -h and -? decide
+    // first, then -e, then -v, and isExit compares numerically.
+    static constexpr int kExitNone = 0;
+    static constexpr int kExitList = 1;    // -e
+    static constexpr int kExitHelp = 2;    // -h or -?
+    static constexpr int kExitVersion = 3; // -v
+    // Bits of m_nameMode.
+    static constexpr int kNamesInResults = 1; // -q+: the name lines go into the result table
+    static constexpr int kNameTable = 2;      // -q<file>: the name lines have a table of their own
+    static constexpr int kNoListing = 100;    // enumMode without -e
+
+    kqConditions* conditions = nullptr; // -f, -t, -m, -k; not owned: it lives until the end
+    kqList<kqOption*> options;          // the option table in registration order; owned
+    // What the console asks: bits 1 the timing method, 2 the common parameters, 4 the vector
+    // alignment, 8 each test's own parameters.
+    int askMode = 0;
+    bool batMode = false;      // -B: no console input
+    int levelMode = 1;         // -L: the console's level after the common data; errors only
+    bool quickMode = false;    // -s-: the tests are not sorted
+    int enumMode = kNoListing; // -e: the listing mode, -1, 0 or 1
+    bool fileUnopened = false; // an output file or a response file did not open
+    kqString iniName;          // the ini file's path, empty for none
+    bool iniWrite = false;     // -I: the ini file is written back
+    kqString optionEcho;       // the command-line echo being built
+    kqString sglName;          // the signal file's path, empty for none
+
+    static kqCommandList* pCmdList; // the command words of the run
+    static kqString m_exePath;      // the program's path as started, the first argument unchanged
+    static kqString m_inDir;        // empty or ending in a path separator
+    static kqString m_outDir;       // empty or ending in a path separator
+    static kqString m_defName;      // the default title of every file
+    static int m_exitLevel;         // one of the kExit levels
+    static int m_nameMode;          // kNamesInResults | kNameTable
+    static bool m_nameExit;         // -Q: the tests stop after the parameter-name table
+
+    kqSession() = default;
+    // Deletes the option table's entries; the conditions stay.
+    virtual ~kqSession();
+    kqSession(const kqSession&) = delete;
+    kqSession& operator=(const kqSession&) = delete;
+
+    virtual void initSession();
+    virtual int run(int argc, char** argv);
+    virtual void funcTitleToCStream();
+    virtual void parmsTitleToCStream();
+    virtual void resultTitleToCStream();
+    virtual void putTableTitle();
+    virtual void putTableTitleLine();
+    virtual bool startSession();
+    virtual void updateOptions();
+    virtual bool parseCommandLine(int argc, char** argv);
+    virtual void listTests(int mode);
+    virtual void hint(char ch, bool hide);
+    virtual void hint_quick(bool hide);
+    virtual void hint_full(bool hide);
+    virtual void hint_descr(char ch);
+    virtual void outputHeader();
+    virtual void outputFooter();
+    virtual void outputSignal();
+    virtual void readCommonData();
+
+    // A file key's file or a response file did not open: the run stops after the echo.
+    void unopenedFile();
+    void setInDir(kqString dir);
+    void setOutDir(kqString dir);
+    // The argument, or the file title of the program when it is empty.
+    void setDefName(kqString name);
+
+    static bool isExit(int level);
+    // The echo text of a key that the exit level makes pointless.
+    static kqString getExitInfo();
+
+    // A directory ending in a separator: an empty one is the program's own directory; a
+    // relative one lies in the program's directory, not in the current one.
+    static kqString genDirName(kqString dir);
+    // The path of a file key's file: an absolute name stays as given; an empty one is the
+    // default title with ext; a name without any '.', even in its directory part, gets ext.
+    static kqString genPathName(kqString dir, kqString name, kqString ext);
+    static kqString genInPath(kqString name, kqString ext);
+    static kqString genOutPath(kqString name, kqString ext);
 
     // A relative name placed in the input or the output directory; absolute names stay as given.
     static kqString getInPath(kqString name);
     static kqString getOutPath(kqString name);
 };
-
-// The library entry points, null until a library binding fills them.
-extern int (*zep_GetCpuFeatures)(Zep64u* mask, unsigned int regs[4]);
-extern Zep64u (*zep_GetEnabledCpuFeatures)();
-extern int (*zep_GetMaxCacheSizeB)(int* bytes);
-extern const char* (*zep_GetStatusString)(int status);
-extern int (*zep_Init)();
-extern int (*zep_SetCpuFeatures)(Zep64u mask);
-extern int (*zep_SetNumThreads)(int n);
-extern int (*zep_GetNumThreads)(int* n);
-// The tick-counter pair of every timed span; a binding must set both.
-extern Zep64u (*zep_StartCpuClocks)();
-extern Zep64u (*zep_StopCpuClocks)();
-
-// The names of the hot functions, the only ones measured under -HONLY; null until a unit
-// registers one or the run makes an empty list.
-extern kqStringList* g_pHotList;

@@ -1,6 +1,5 @@
 #include "kqtest.h"
 
-#include "kq.h"
 #include "kqbase.h"
 #include "kqcacheiter.h"
 #include "kqcond.h"
@@ -8,6 +7,7 @@
 #include "kqdata.h"
 #include "kqdefault.h"
 #include "kqexcept.h"
+#include "kqreg.h"
 #include "kqtrace.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "kqtool.h"
 
-#include "kq.h"
 #include "kqcputick_gcc.h"
 #include "kqctrl87.h"
+#include "kqentrypoints.h"
 #include "kqhost.h"
 #include "kqstream.h"
 #include "kqtest.h"

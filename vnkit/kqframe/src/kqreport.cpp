@@ -12,8 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
-#include <iterator>
 
 namespace {
 
@@ -22,7 +22,7 @@ const char* const kResultTags[kqResultCodeCount] = {
     "WRN",       "ACCURFAIL", "DATAFAIL", "FUNCFAIL",  "EXCPTFAIL", "FAIL",
 };
 
-const char* const kSummaryColumns =
+const char* const kSummaryColumnLine =
     "Function,Class,Control87,Status87,ControlSSX,StatusSSX,Test,Time (sec.),SrcName,Result,"
     "ExeName";
 
@@ -144,7 +144,7 @@ kqString kqReportTestTitle::funcName() const {
 
 kqReportTestResult::kqReportTestResult(const kqTest* test) {
     if (test == nullptr) {
-        sumRow = kSummaryColumns;
+        sumRow = kSummaryColumnLine;
         return;
     }
     tag = kqResultTag(test->result);

@@ -8,6 +8,14 @@ namespace {
 constexpr int kFramedAbove = 2;
 // A right-aligned item ends just before the closing "|".
 constexpr int kRight = -(kqReportFormat::kCloseColumn + 1);
+using Columns = std::array<int, kqReportFormat::kItems>;
+// Label, ":" and value columns, the ":" after the block's longest label; then the right-aligned
+// date (test title) or start (run title). The summary fills only its first item.
+constexpr Columns kRunTitleColumns = {1, 11, 13, kRight, kRight, kRight};
+constexpr Columns kRunSummaryColumns = {1, 33, 34, kRight, kRight, kRight};
+constexpr Columns kTestTitleColumns = {1, 12, 14, kRight, kRight, kRight};
+// The tag, the function after the longest tag, the end date.
+constexpr Columns kTestResultColumns = {1, 14, kRight, kRight, kRight, kRight};
 
 // The lines between separator lines when the console's level asks for a framed block.
 kqString testBlock(const kqString& lines) {
@@ -24,7 +32,7 @@ kqOStream& writeMessage(kqOStream& stream, const kqString& text) {
 
 // The pairs before "Start"; the start time alone on its line, right-aligned.
 kqOStream& operator<<(kqOStream& stream, kqReportTitle& title) {
-    kqReportFormat format(false, {1, 11, 13, kRight, kRight, kRight});
+    kqReportFormat format(false, kRunTitleColumns);
     kqString text = format.firstLine();
     bool started = false;
     kqString start;
@@ -43,7 +51,7 @@ kqOStream& operator<<(kqOStream& stream, kqReportTitle& title) {
 }
 
 kqOStream& operator<<(kqOStream& stream, kqReportEnd& end) {
-    kqReportFormat format(false, {1, 33, 34, kRight, kRight, kRight});
+    kqReportFormat format(false, kRunSummaryColumns);
     kqString text = format.firstLine();
     text += format.getLine("KQ Summary");
     kqForEachGroup<2>(end, [&](const kqString& label, const kqString& value) {
@@ -53,7 +61,7 @@ kqOStream& operator<<(kqOStream& stream, kqReportEnd& end) {
 }
 
 kqOStream& operator<<(kqOStream& stream, kqReportTestTitle& title) {
-    const kqReportFormat format(true, {1, 12, 14, kRight, kRight, kRight});
+    const kqReportFormat format(true, kTestTitleColumns);
     const bool everyTriple = g_ostrm.outLevel > kFramedAbove;
     kqString lines;
     kqForEachGroup<3>(title,
@@ -67,7 +75,7 @@ kqOStream& operator<<(kqOStream& stream, kqReportTestTitle& title) {
 }
 
 kqOStream& operator<<(kqOStream& stream, kqReportTestResult& result) {
-    const kqReportFormat format(true, {1, 14, kRight, kRight, kRight, kRight});
+    const kqReportFormat format(true, kTestResultColumns);
     return writeMessage(stream, testBlock(format.getLine(kqString("-") + result.tag,
                                                          result.funcName, result.endDate)));
 }

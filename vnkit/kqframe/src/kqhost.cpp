@@ -65,14 +65,47 @@ void kqResetPriority() {
     priorityChanged = false;
 }
 
+namespace {
+
+long onlineProcessors() {
+    return sysconf(_SC_NPROCESSORS_ONLN);
+}
+
+// Address constants: the host and system names are read from any unit's start-up.
+kqProcessorCountQuery processorCountQuery = onlineProcessors;
+kqHostNameQuery hostNameQuery = gethostname;
+kqSystemNamesQuery systemNamesQuery = uname;
+
+// Installs a replacement, or the default for null; the one in force before.
+template <typename Query>
+Query replaceQuery(Query& current, Query replacement, Query fallback) {
+    const Query replaced = current;
+    current = replacement != nullptr ? replacement : fallback;
+    return replaced;
+}
+
+} // namespace
+
+kqProcessorCountQuery kqSetProcessorCountQuery(kqProcessorCountQuery query) {
+    return replaceQuery<kqProcessorCountQuery>(processorCountQuery, query, onlineProcessors);
+}
+
+kqHostNameQuery kqSetHostNameQuery(kqHostNameQuery query) {
+    return replaceQuery<kqHostNameQuery>(hostNameQuery, query, gethostname);
+}
+
+kqSystemNamesQuery kqSetSystemNamesQuery(kqSystemNamesQuery query) {
+    return replaceQuery<kqSystemNamesQuery>(systemNamesQuery, query, uname);
+}
+
 int kqGetNumOfProcessors() {
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    const long n = processorCountQuery();
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
 // gethostname leaves a cut name without its terminating zero.
 kqHost::kqHost() {
-    if (gethostname(text, sizeof text) != 0)
+    if (hostNameQuery(text, sizeof text) != 0)
         text[0] = '\0';
     text[sizeof text - 1] = '\0';
 }
@@ -80,7 +113,7 @@ kqHost::kqHost() {
 kqOS::kqOS() {
     text[0] = '\0';
     utsname names;
-    if (uname(&names) == 0)
+    if (systemNamesQuery(&names) == 0)
         *this = kqOS(names);
 }
 
@@ -137,8 +170,18 @@ CPUID::RawQuery CPUID::setRawQuery(RawQuery query) {
     return replaced;
 }
 
+namespace {
+
+kqMaxCacheQuery maxCacheQuery = zepGetMaxCacheSizeB;
+
+} // namespace
+
+kqMaxCacheQuery kqSetMaxCacheQuery(kqMaxCacheQuery query) {
+    return replaceQuery<kqMaxCacheQuery>(maxCacheQuery, query, zepGetMaxCacheSizeB);
+}
+
 int kqGetMaxCacheSizeB() {
-    return kqGetMaxCacheSizeB(zepGetMaxCacheSizeB);
+    return kqGetMaxCacheSizeB(maxCacheQuery);
 }
 
 // Without the library's answer the harness reads leaf 4 itself; AMD leaves it empty: 0 there.

@@ -4,6 +4,7 @@
 // of the largest cache.
 #include "zepdefs.h"
 
+#include <cstddef>
 #include <sys/utsname.h>
 
 // Sets the priority for timed runs: 0 leaves it, 1 high, 2 normal, 3 low; only root changes it.
@@ -12,6 +13,17 @@ void kqSetPriority(int p);
 void kqResetPriority();
 // The number of processors online; 1 when the system cannot tell.
 int kqGetNumOfProcessors();
+
+// The system's count of processors online (0 or below when it cannot tell), or a replacement
+// put in by a test; null puts the system's back. Returns the query in force before.
+using kqProcessorCountQuery = long (*)();
+kqProcessorCountQuery kqSetProcessorCountQuery(kqProcessorCountQuery query);
+// gethostname, or a replacement; null puts gethostname back. Returns the one in force before.
+using kqHostNameQuery = int (*)(char* name, std::size_t size);
+kqHostNameQuery kqSetHostNameQuery(kqHostNameQuery query);
+// uname, or a replacement; null puts uname back. Returns the one in force before.
+using kqSystemNamesQuery = int (*)(utsname* names);
+kqSystemNamesQuery kqSetSystemNamesQuery(kqSystemNamesQuery query);
 
 // The host name, read when built; empty when the system cannot tell.
 class kqHost {
@@ -59,5 +71,9 @@ public:
 // The size in bytes of the largest cache: the library's answer, else the largest cache that
 // Intel's cache leaf 4 lists; 0 when neither gives one.
 int kqGetMaxCacheSizeB();
+// The library's cache query that kqGetMaxCacheSizeB() asks first, or a replacement; null puts
+// the library's back. Returns the query in force before.
+using kqMaxCacheQuery = ZepStatus (*)(int* size);
+kqMaxCacheQuery kqSetMaxCacheQuery(kqMaxCacheQuery query);
 // The same with the library's cache query given.
 int kqGetMaxCacheSizeB(ZepStatus (*libraryQuery)(int* size));

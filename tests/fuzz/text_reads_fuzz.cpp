@@ -63,7 +63,7 @@ void readLines(const uint8_t* data, size_t size) {
     }
     const std::string path =
         scratchFile("lines", reinterpret_cast<const uint8_t*>(content.data()), content.size());
-    i_stream in(path.c_str(), IOS_READ | IOS_UNRESOLVED, false);
+    i_stream in(path.c_str(), kIosRead | kIosUnresolved, false);
     kqString line;
     for (size_t start = 0; start < content.size();) {
         const size_t end = std::min(content.find('\n', start), content.size());

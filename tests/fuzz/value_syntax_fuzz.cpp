@@ -8,8 +8,8 @@
 namespace {
 
 // Enough values to see a sequence that does not move, without walking 2^32 of them.
-constexpr int WALK_LIMIT = 1000;
-const char* const PREVIOUS = "32; 32768; *4";
+constexpr int kWalkLimit = 1000;
+const char* const kPrevious = "32; 32768; *4";
 
 bool accepts(kqParameter& parm, const kqString& text) {
     try {
@@ -24,10 +24,10 @@ void walk(kqStepIterator<int>& parm, bool bounded) {
     bool started = false;
     int previous = 0;
     int count = 0;
-    for (bool more = parm.firstValue(); more && count < WALK_LIMIT; more = parm.nextValue()) {
+    for (bool more = parm.firstValue(); more && count < kWalkLimit; more = parm.nextValue()) {
         const int value = parm.value();
         require(!bounded || value >= 1);
-        if (parm.m_oprtn != STEP_LIST && started)
+        if (parm.m_oprtn != kStepList && started)
             require(parm.m_descending ? value < previous : value > previous);
         started = true;
         previous = value;
@@ -41,13 +41,13 @@ std::string readSteps(const kqString& text, bool bounded) {
     parm.init(0, "Len", "");
     if (bounded)
         parm.setLowerBound(1);
-    parm.translate(PREVIOUS);
+    parm.translate(kPrevious);
     if (!accepts(parm, text)) {
-        require(parm.defaultString() == PREVIOUS);
+        require(parm.defaultString() == kPrevious);
         return "";
     }
     const kqString definition = parm.defaultString();
-    if (parm.m_oprtn != STEP_LIST)
+    if (parm.m_oprtn != kStepList)
         require(accepts(parm, definition) && parm.defaultString() == definition);
     walk(parm, bounded);
     return definition.data;

@@ -121,7 +121,7 @@ public:
 
 private:
     HookGuard<CPUID::RawQuery> brand{kqSetBrandQuery, FakeMachine::rawQuery};
-    HookGuard<CPUID::RawQuery> leaves{CPUID::setRawQuery, FakeMachine::rawQuery};
+    HookGuard<CPUID::RawQuery> leaves{kqSetCpuidQuery, FakeMachine::rawQuery};
     HookGuard<kqProcessorCountQuery> count{kqSetProcessorCountQuery, FakeMachine::processorCount};
     HookGuard<kqHostNameQuery> hostName{kqSetHostNameQuery, FakeMachine::hostName};
     HookGuard<kqSystemNamesQuery> names{kqSetSystemNamesQuery, FakeMachine::systemNames};

@@ -66,7 +66,7 @@ TEST(KqIStreamState, TheGlobalStreamStartsInBatchModeWithTheCommonSection) {
     EXPECT_STREQ(g_istrm.section.data, "Veltrum");
     EXPECT_FALSE(g_istrm.writeIni);
     EXPECT_FALSE(g_istrm.iniWrite());
-    EXPECT_EQ(g_istrm.source, kqIStream::SOURCE_NONE);
+    EXPECT_EQ(g_istrm.source, kqIStream::kSourceNone);
 }
 
 // One lookup of Len (default 32) in every arrangement of its four sources. The console is a
@@ -125,7 +125,7 @@ TEST(KqIStreamLookup, OverrideThenIniThenConsoleThenDefault) {
         if (c.console != nullptr) {
             dir.write("console.txt", c.console);
             stream.setIStream(
-                new i_stream(dir.file("console.txt").c_str(), IOS_READ | IOS_UNRESOLVED, false));
+                new i_stream(dir.file("console.txt").c_str(), kIosRead | kIosUnresolved, false));
         }
         stream.setIniSection(c.section);
         kqString value;

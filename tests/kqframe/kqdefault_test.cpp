@@ -246,7 +246,7 @@ public:
         if (console != nullptr) {
             dir.write("console.txt", console);
             stream.setIStream(
-                new i_stream(dir.file("console.txt").c_str(), IOS_READ | IOS_UNRESOLVED, false));
+                new i_stream(dir.file("console.txt").c_str(), kIosRead | kIosUnresolved, false));
         }
     }
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-const char* const FPE_TEXT = "FP fail, such as overflow, division by zero, invalid operation.";
-const char* const ILL_TEXT = "Illegal instruction.";
-const char* const SEGV_TEXT = "Illegal storage access.";
+const char* const kFpeText = "FP fail, such as overflow, division by zero, invalid operation.";
+const char* const kIllText = "Illegal instruction.";
+const char* const kSegvText = "Illegal storage access.";
 
 // Real faulting operations. The sanitizers would report the first two themselves, before the
 // processor faults, so they stay out of these functions.
@@ -57,10 +57,10 @@ struct Fault {
     const char* text;
 };
 
-const Fault faults[] = {
-    {"null write", writeThroughNull, SIGSEGV, SEGV_TEXT},
-    {"integer division by zero", divideByZero, SIGFPE, FPE_TEXT},
-    {"undefined instruction", illegalInstruction, SIGILL, ILL_TEXT},
+const Fault kFaults[] = {
+    {"null write", writeThroughNull, SIGSEGV, kSegvText},
+    {"integer division by zero", divideByZero, SIGFPE, kFpeText},
+    {"undefined instruction", illegalInstruction, SIGILL, kIllText},
 };
 
 // A guarded step; what it throws goes to the caller.
@@ -101,8 +101,8 @@ TEST(KqException, TextsOfBothForms) {
     } cases[] = {
         {"fixed signal text", kqException("Empty iterator definition"),
          "--ZEP. Signal: Empty iterator definition", "Empty iterator definition", true},
-        {"caught signal text", kqException(SEGV_TEXT), std::string("--ZEP. Signal: ") + SEGV_TEXT,
-         SEGV_TEXT, true},
+        {"caught signal text", kqException(kSegvText), std::string("--ZEP. Signal: ") + kSegvText,
+         kSegvText, true},
         {"message", kqException(kqString("Invalid value of Len = x")),
          "--ZEP. Exception: Invalid value of Len = x", "Invalid value of Len = x", false},
         {"long message", kqException(kqString(long300.c_str())), "--ZEP. Exception: " + cut255,
@@ -135,9 +135,9 @@ TEST(VnSignal, TextOfTheSignalCaughtLast) {
         int code;
         const char* text;
     } cases[] = {
-        {8, FPE_TEXT},
-        {4, ILL_TEXT},
-        {11, SEGV_TEXT},
+        {8, kFpeText},
+        {4, kIllText},
+        {11, kSegvText},
         {6, "Unknown exception"},
         {0, "Unknown exception"},
     };
@@ -153,7 +153,7 @@ TEST(VnSignal, TextOfTheSignalCaughtLast) {
 // Each fault is caught twice in one process: the jump must unblock the signal it handled.
 TEST(VnSignal, FaultsUnderAGuardBecomeTheSignalException) {
     for (int round = 0; round < 2; ++round) {
-        for (const Fault& fault : faults) {
+        for (const Fault& fault : kFaults) {
             SCOPED_TRACE(testing::Message() << fault.name << ", round " << round);
             EXPECT_EQ(messageOf(fault.raise), std::string("--ZEP. Signal: ") + fault.text);
             EXPECT_EQ(vnSignal::code(), fault.signal);
@@ -198,7 +198,7 @@ TEST(VnSignal, NestedStepPutsTheOuterPointBack) {
     } cases[] = {
         {"inner returns", doNothing, "inner ended normally"},
         {"inner throws", throwMessage, "--ZEP. Exception: Invalid value"},
-        {"inner faults", writeThroughNull, std::string("--ZEP. Signal: ") + SEGV_TEXT},
+        {"inner faults", writeThroughNull, std::string("--ZEP. Signal: ") + kSegvText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST(VnSignal, NestedStepPutsTheOuterPointBack) {
             log.outer = e.msg();
         }
         EXPECT_EQ(log.inner, c.inner);
-        EXPECT_EQ(log.outer, std::string("--ZEP. Signal: ") + FPE_TEXT);
+        EXPECT_EQ(log.outer, std::string("--ZEP. Signal: ") + kFpeText);
         EXPECT_EQ(vnSignal::m_pointValid, 0);
     }
 }
@@ -231,7 +231,7 @@ void withoutCoreFile() {
 
 // With no step running, and after the last step ended, a fault takes its default course.
 TEST(VnSignalDeathTest, FaultWithNoGuardEndsTheProcessWithThatSignal) {
-    for (const Fault& fault : faults) {
+    for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
         EXPECT_EXIT(
             {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hook_guard.h"
 #include "priority.h"
 
 #include <algorithm>
@@ -69,10 +70,8 @@ protected:
         FakeProcessor::maxExtended = 0x80000006u;
         FakeProcessor::caches.clear();
         FakeProcessor::endless = false;
-        replaced = CPUID::setRawQuery(FakeProcessor::query);
     }
-    void TearDown() override { CPUID::setRawQuery(replaced); }
-    CPUID::RawQuery replaced = nullptr;
+    HookGuard<CPUID::RawQuery> query{kqSetCpuidQuery, FakeProcessor::query};
 };
 
 TEST_F(ProcessorQueries, ALeafAboveTheHighestOfItsRangeGivesZeros) {
@@ -139,12 +138,12 @@ Words cache(unsigned int typeAndLevel, unsigned int ways, unsigned int partition
     return {typeAndLevel, (ways - 1) << 22 | (partitions - 1) << 12 | (lineBytes - 1), sets - 1, 0};
 }
 
-const Words L1_32K = cache(0x21, 8, 1, 64, 64);
-const Words L2_1M = cache(0x43, 16, 1, 64, 1024);
-const Words L3_32M = cache(0x63, 16, 1, 64, 32768);
-const Words BEYOND_INT = cache(0x63, 16, 1, 64, 1u << 22); // 4 GiB: leaves the int range
+const Words kL132k = cache(0x21, 8, 1, 64, 64);
+const Words kL21m = cache(0x43, 16, 1, 64, 1024);
+const Words kL332m = cache(0x63, 16, 1, 64, 32768);
+const Words kBeyondInt = cache(0x63, 16, 1, 64, 1u << 22); // 4 GiB: leaves the int range
 // Two partitions, and 4096-byte lines: the top bit (11) of the line-size field.
-const Words L2_2M_ALL_FIELDS = cache(0x43, 4, 2, 4096, 64);
+const Words kL22mAllFields = cache(0x43, 4, 2, 4096, 64);
 
 ZepStatus librarySays1M(int* size) {
     *size = 1 << 20;
@@ -171,20 +170,20 @@ TEST_F(ProcessorQueries, TheLibrarysCacheSizeElseTheLargestOfTheCacheLeaf) {
         bool endless;
         int size;
     } cases[] = {
-        {"library answers", librarySays1M, 4, {L1_32K, L3_32M}, false, 1 << 20},
-        {"library says 0", librarySaysZero, 4, {L1_32K, L2_1M, L3_32M}, false, 32 << 20},
-        {"library fails", libraryFailsWithASize, 4, {L1_32K, L2_1M, L3_32M}, false, 32 << 20},
-        {"largest, not last", libraryFails, 4, {L2_1M, L1_32K}, false, 1 << 20},
-        {"every field counts", libraryFails, 4, {L1_32K, L2_2M_ALL_FIELDS}, false, 2 << 20},
-        {"no cache leaf", librarySaysZero, 3, {L1_32K}, false, 0},
+        {"library answers", librarySays1M, 4, {kL132k, kL332m}, false, 1 << 20},
+        {"library says 0", librarySaysZero, 4, {kL132k, kL21m, kL332m}, false, 32 << 20},
+        {"library fails", libraryFailsWithASize, 4, {kL132k, kL21m, kL332m}, false, 32 << 20},
+        {"largest, not last", libraryFails, 4, {kL21m, kL132k}, false, 1 << 20},
+        {"every field counts", libraryFails, 4, {kL132k, kL22mAllFields}, false, 2 << 20},
+        {"no cache leaf", librarySaysZero, 3, {kL132k}, false, 0},
         {"no cache listed", libraryFails, 4, {}, false, 0},
         {"a size beyond int ends the walk",
          libraryFails,
          4,
-         {L1_32K, BEYOND_INT, L3_32M},
+         {kL132k, kBeyondInt, kL332m},
          false,
          32 << 10},
-        {"a list without end", libraryFails, 4, {L2_1M}, true, 1 << 20},
+        {"a list without end", libraryFails, 4, {kL21m}, true, 1 << 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +265,9 @@ void priorityStaysAsItIsForAnyUser() {
 }
 
 TEST(Priority, ANonRootProcessNeverChangesItsPriority) {
+    if (!canBecomeNobody())
+        GTEST_SKIP()
+            << "root cannot become another user here (a user namespace mapping root alone)";
     EXPECT_EXIT(priorityStaysAsItIsForAnyUser(), testing::ExitedWithCode(0), "");
 }
 

@@ -10,11 +10,11 @@
 namespace {
 
 // Far more than any sequence below, so a sequence that does not end shows as a long one.
-constexpr int SEQUENCE_CAP = 64;
+constexpr int kSequenceCap = 64;
 
 std::vector<int> sequence(kqParameter& parm, const kqDefault_NSC<int>& values) {
     std::vector<int> seen;
-    for (bool more = parm.firstValue(); more && seen.size() < SEQUENCE_CAP; more = parm.nextValue())
+    for (bool more = parm.firstValue(); more && seen.size() < kSequenceCap; more = parm.nextValue())
         seen.push_back(values.value());
     return seen;
 }
@@ -23,8 +23,8 @@ std::vector<int> sequence(kqStepIterator<int>& parm) {
     return sequence(parm, parm);
 }
 
-const char* const CONFLICT = "Conflict between iterator limits and operation";
-const char* const EMPTY = "Empty iterator definition";
+const char* const kConflict = "Conflict between iterator limits and operation";
+const char* const kEmpty = "Empty iterator definition";
 
 TEST(KqStepIteratorSyntax, ValueTextsGiveValuesOrErrors) {
     const struct {
@@ -46,24 +46,24 @@ TEST(KqStepIteratorSyntax, ValueTextsGiveValuesOrErrors) {
         {"1;\t10;\t+3", {1, 4, 7, 10}, "", "1; 10; +3"},
         {"1\t10\r+3\r", {1, 4, 7, 10}, "", "1; 10; +3"},
         // limits that do not agree with the operation
-        {"-5; -5; *2", {}, CONFLICT, ""},
-        {"0; 64; *2", {}, CONFLICT, ""},
-        {"-1; 64; *2", {}, CONFLICT, ""},
-        {"64; 1; *2", {}, CONFLICT, ""},
-        {"1; 64; *1", {}, CONFLICT, ""},
-        {"1; 100; -5", {}, CONFLICT, ""},
-        {"10; 1; +3", {}, CONFLICT, ""},
-        {"5; 10; -3", {}, CONFLICT, ""},
-        {"1; 10; +-3", {}, CONFLICT, ""},
-        {"10; 1; --3", {}, CONFLICT, ""},
-        {"-64; -1; *2", {}, CONFLICT, ""},
-        {"1; -64; *2", {}, CONFLICT, ""},
-        {"-1; -64; *1", {}, CONFLICT, ""},
+        {"-5; -5; *2", {}, kConflict, ""},
+        {"0; 64; *2", {}, kConflict, ""},
+        {"-1; 64; *2", {}, kConflict, ""},
+        {"64; 1; *2", {}, kConflict, ""},
+        {"1; 64; *1", {}, kConflict, ""},
+        {"1; 100; -5", {}, kConflict, ""},
+        {"10; 1; +3", {}, kConflict, ""},
+        {"5; 10; -3", {}, kConflict, ""},
+        {"1; 10; +-3", {}, kConflict, ""},
+        {"10; 1; --3", {}, kConflict, ""},
+        {"-64; -1; *2", {}, kConflict, ""},
+        {"1; -64; *2", {}, kConflict, ""},
+        {"-1; -64; *1", {}, kConflict, ""},
         // a step of 0 would never end
-        {"1; 10; +0", {}, CONFLICT, ""},
-        {"10; 1; +0", {}, CONFLICT, ""},
-        {"1; 10; -0", {}, CONFLICT, ""},
-        {"10; 1; -0", {}, CONFLICT, ""},
+        {"1; 10; +0", {}, kConflict, ""},
+        {"10; 1; +0", {}, kConflict, ""},
+        {"1; 10; -0", {}, kConflict, ""},
+        {"10; 1; -0", {}, kConflict, ""},
         // sequences end where the next value would leave the int range
         {"1; 2147483647; *2",
          {1,        2,        4,        8,         16,        32,        64,        128,
@@ -100,9 +100,9 @@ TEST(KqStepIteratorSyntax, ValueTextsGiveValuesOrErrors) {
         {"1; ; 3", {}, "Invalid value of Len = ", ""},
         {"  ", {}, "Invalid value of Len = ", ""},
         {"2147483648", {}, "Invalid value of Len = 2147483648", ""},
-        {"", {}, EMPTY, ""},
-        {";", {}, EMPTY, ""},
-        {";;", {}, EMPTY, ""},
+        {"", {}, kEmpty, ""},
+        {";", {}, kEmpty, ""},
+        {";;", {}, kEmpty, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -164,7 +164,7 @@ TEST(KqIteratorSyntax, EveryTextIsAValueList) {
         {"1; 10; +3", {1, 10, 3}, ""},
         {"32; 32768; *4", {}, "Invalid value of Len = *4"},
         {"0x20; 7", {32, 7}, ""},
-        {";", {}, EMPTY},
+        {";", {}, kEmpty},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -209,10 +209,10 @@ TEST(KqStepIteratorValidate, LimitsSetInCodeAreCheckedAndSetTheDirection) {
         StepOprtn oprtn;
         bool accepted, descending;
     } cases[] = {
-        {32, 32768, 4, STEP_MULTIPLY, true, false}, {4, 20, 1, STEP_ADD, true, false},
-        {20, 4, 1, STEP_SUBTRACT, true, true},      {-1, -8, 2, STEP_MULTIPLY, true, true},
-        {0, 8, 2, STEP_MULTIPLY, false, false},     {8, 4, 0, STEP_ADD, false, true},
-        {5, 1, 3, STEP_LIST, true, true},
+        {32, 32768, 4, kStepMultiply, true, false}, {4, 20, 1, kStepAdd, true, false},
+        {20, 4, 1, kStepSubtract, true, true},      {-1, -8, 2, kStepMultiply, true, true},
+        {0, 8, 2, kStepMultiply, false, false},     {8, 4, 0, kStepAdd, false, true},
+        {5, 1, 3, kStepList, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.last) + " " +
@@ -227,7 +227,7 @@ TEST(KqStepIteratorValidate, LimitsSetInCodeAreCheckedAndSetTheDirection) {
         try {
             parm.validate(parm.m_first, parm.m_last, parm.m_step, parm.m_oprtn, parm.m_descending);
         } catch (const kqException& e) {
-            EXPECT_STREQ(e.info(), CONFLICT);
+            EXPECT_STREQ(e.info(), kConflict);
             accepted = false;
         }
         EXPECT_EQ(accepted, c.accepted);

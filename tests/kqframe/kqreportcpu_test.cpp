@@ -96,7 +96,7 @@ TEST_F(ReportCpuMachine, MachineValueTakesEachFactFromItsQuery) {
 }
 
 TEST_F(ReportCpuMachine, AFailedFrequencyEstimateReadsZeroMHz) {
-    kqCpuTicker::m_freqMHz = kqCpuTicker::FAILED;
+    kqCpuTicker::m_freqMHz = kqCpuTicker::kFailed;
     FakeMachine::processors = 1;
     FakeMachine::cacheBytes = 0;
     EXPECT_STREQ(kqCpuText().c_str(), "Example CPU @ 2.90GHz  , 0 MHz");

@@ -86,7 +86,7 @@ TEST_F(SummaryTable, ARunWritesTitleColumnsRowsAndCounters) {
         MachineSandbox::registerLibraries(c.libraries);
         TempDir dir;
         {
-            o_stream file(dir.file("run_sum.csv").c_str(), IOS_WRITE | IOS_UNRESOLVED, true);
+            o_stream file(dir.file("run_sum.csv").c_str(), kIosWrite | kIosUnresolved, true);
             LentToSummary lent(file);
             writeRun();
             EXPECT_EQ(dir.read("run_sum.csv"), c.file) << "each renderer flushes the file";

@@ -22,7 +22,7 @@
 namespace {
 
 std::vector<std::string> readLines(const std::string& path) {
-    i_stream in(path.c_str(), IOS_READ | IOS_UNRESOLVED, false);
+    i_stream in(path.c_str(), kIosRead | kIosUnresolved, false);
     std::vector<std::string> lines;
     kqString line;
     while (in.getline(line))
@@ -145,7 +145,7 @@ TEST(KqOStreamFiles, CloseThenDestroyClosesEachFileOnce) {
 
 TEST(KqOStreamFiles, AStreamLeavesFilesItDidNotOpenToTheirOwner) {
     TempDir dir;
-    o_stream lent(dir.file("lent.txt").c_str(), IOS_WRITE | IOS_UNRESOLVED, true);
+    o_stream lent(dir.file("lent.txt").c_str(), kIosWrite | kIosUnresolved, true);
     ASSERT_TRUE(lent.isOpen());
     {
         kqOStream stream;
@@ -181,13 +181,13 @@ TEST_F(KqIoStreamOpen, FailuresNameTheResolvedFileAndTheDirection) {
         int flags;
         const char* message;
     } cases[] = {
-        {"a.ini", IOS_READ, "-- Can't open file /nonexistent/in/a.ini to read: \n"},
-        {"a.txt", IOS_WRITE, "-- Can't open file /nonexistent/out/a.txt to write: \n"},
-        {"a.txt", IOS_WRITE | IOS_APPEND, "-- Can't open file /nonexistent/out/a.txt to write: \n"},
-        {"/x/y", IOS_READ | IOS_WRITE, "-- Can't open file /x/y to read: \n"},
-        {"/x/y", IOS_BINARY, "-- Can't open file /x/y: \n"},
-        {"", IOS_READ, "-- Can't open file. Wrong filename (NULL)  to read: \n"},
-        {"", IOS_WRITE, "-- Can't open file. Wrong filename (NULL)  to write: \n"},
+        {"a.ini", kIosRead, "-- Can't open file /nonexistent/in/a.ini to read: \n"},
+        {"a.txt", kIosWrite, "-- Can't open file /nonexistent/out/a.txt to write: \n"},
+        {"a.txt", kIosWrite | kIosAppend, "-- Can't open file /nonexistent/out/a.txt to write: \n"},
+        {"/x/y", kIosRead | kIosWrite, "-- Can't open file /x/y to read: \n"},
+        {"/x/y", kIosBinary, "-- Can't open file /x/y: \n"},
+        {"", kIosRead, "-- Can't open file. Wrong filename (NULL)  to read: \n"},
+        {"", kIosWrite, "-- Can't open file. Wrong filename (NULL)  to write: \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,10 +203,10 @@ TEST_F(KqIoStreamOpen, FailuresNameTheResolvedFileAndTheDirection) {
 
 TEST_F(KqIoStreamOpen, ADirectoryIsNoFileToRead) {
     SessionDirsGuard dirs(dir.dir().c_str(), "", "");
-    EXPECT_EQ(captureStdout([&] { EXPECT_FALSE(i_stream("", IOS_READ, true).isOpen()); }),
+    EXPECT_EQ(captureStdout([&] { EXPECT_FALSE(i_stream("", kIosRead, true).isOpen()); }),
               "-- Can't open file. Wrong filename (NULL)  to read: \n");
     EXPECT_EQ(
-        captureStdout([&] { EXPECT_FALSE(i_stream(dir.dir().c_str(), IOS_READ, true).isOpen()); }),
+        captureStdout([&] { EXPECT_FALSE(i_stream(dir.dir().c_str(), kIosRead, true).isOpen()); }),
         "-- Can't open file " + dir.dir() + " to read: \n");
 }
 
@@ -215,20 +215,20 @@ TEST_F(KqIoStreamOpen, RelativeNamesOpenInTheSessionDirectories) {
     SessionDirsGuard dirs(dir.dir().c_str(), out.dir().c_str(), "");
     dir.write("in.txt", "input\n");
     {
-        o_stream written("out.txt", IOS_WRITE, true);
+        o_stream written("out.txt", kIosWrite, true);
         ASSERT_TRUE(written.isOpen());
         written << kqString("output");
     }
     EXPECT_EQ(out.read("out.txt"), "output");
     EXPECT_EQ(readLines(dir.file("in.txt")), std::vector<std::string>{"input"});
-    i_stream read("in.txt", IOS_READ, true);
+    i_stream read("in.txt", kIosRead, true);
     kqString line;
     EXPECT_TRUE(read.getline(line));
     EXPECT_STREQ(line.data, "input");
-    i_stream readWins("in.txt", IOS_READ | IOS_WRITE, true);
+    i_stream readWins("in.txt", kIosRead | kIosWrite, true);
     EXPECT_TRUE(readWins.getline(line)) << "read and write together open for reading";
     EXPECT_EQ(captureStdout([&] {
-                  EXPECT_FALSE(i_stream("in.txt", IOS_READ | IOS_UNRESOLVED, true).isOpen());
+                  EXPECT_FALSE(i_stream("in.txt", kIosRead | kIosUnresolved, true).isOpen());
               }),
               "-- Can't open file in.txt to read: \n")
         << "an unresolved name is taken relative to the current directory";
@@ -300,7 +300,7 @@ TEST_F(KqWriteFailure, EachFileReportsItsFirstFailureOnce) {
     } cases[] = {
         {"a file flushed, written again and closed",
          [] {
-             o_stream file(kFullDevice, IOS_WRITE, true);
+             o_stream file(kFullDevice, kIosWrite, true);
              file << kqString("lost\n");
              file.flush();
              file << kqString("lost too\n");
@@ -309,12 +309,12 @@ TEST_F(KqWriteFailure, EachFileReportsItsFirstFailureOnce) {
          }},
         {"a file closed only by its destructor",
          [] {
-             o_stream file(kFullDevice, IOS_WRITE | IOS_APPEND, true);
+             o_stream file(kFullDevice, kIosWrite | kIosAppend, true);
              file << kqString("lost\n");
          }},
         {"a text longer than the buffer",
          [&] {
-             o_stream file(kFullDevice, IOS_WRITE, true);
+             o_stream file(kFullDevice, kIosWrite, true);
              file << kqString(pastTheBuffer.c_str());
              EXPECT_TRUE(file.writeFailed());
          }},
@@ -343,7 +343,7 @@ TEST_F(KqWriteFailure, EachFileReportsItsFirstFailureOnce) {
 }
 
 TEST_F(KqWriteFailure, AFileThatWritesIsNoFailure) {
-    o_stream file(dir.file("fine.txt").c_str(), IOS_WRITE | IOS_UNRESOLVED, true);
+    o_stream file(dir.file("fine.txt").c_str(), kIosWrite | kIosUnresolved, true);
     EXPECT_EQ(captureStdout([&] {
                   file << kqString("kept");
                   file.close();
@@ -413,7 +413,7 @@ TEST(KqIStreamGetline, LinesOfAnyLengthWithTheirCarriageReturns) {
               (std::vector<std::string>{longLine, "crlf\r", "", fullPiece, "last"}));
 
     dir.write("ends.txt", "one\n");
-    i_stream in(dir.file("ends.txt").c_str(), IOS_READ | IOS_UNRESOLVED, true);
+    i_stream in(dir.file("ends.txt").c_str(), kIosRead | kIosUnresolved, true);
     kqString line;
     EXPECT_TRUE(in.getline(line));
     EXPECT_FALSE(in.getline(line));
@@ -453,7 +453,7 @@ TEST(KqIStreamGetline, ANulEndsTheTextOfItsLine) {
 }
 
 TEST(KqIStreamGetline, NoFileGivesNoLine) {
-    i_stream none("", IOS_READ, false);
+    i_stream none("", kIosRead, false);
     kqString line("stale");
     EXPECT_FALSE(none.getline(line));
     EXPECT_STREQ(line.data, "");
@@ -519,7 +519,7 @@ TEST_F(KqTraceLines, HiddenLinesAreStillLogged) {
 TEST_F(KqTraceLines, ShownLinesReachTheListingAtOnce) {
     TempDir dir;
     ConsoleGuard console(OUT_TRACE);
-    o_stream listing(dir.file("listing.txt").c_str(), IOS_WRITE | IOS_UNRESOLVED, true);
+    o_stream listing(dir.file("listing.txt").c_str(), kIosWrite | kIosUnresolved, true);
     g_ostrm.insert(g_ostrm.sentinel, &listing);
     captureStdout([&] { trace.traceIn("step"); });
     EXPECT_EQ(dir.read("listing.txt"), "****** trace into   step\n");

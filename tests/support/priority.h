@@ -2,6 +2,7 @@
 // The process's scheduling priority as tests of the measuring priority see it.
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The nice value, or 999 when it cannot be read (-1 with errno clear is a real value).
@@ -18,4 +19,17 @@ inline bool canRaisePriority() {
         return false;
     setpriority(PRIO_PROCESS, 0, before);
     return true;
+}
+
+// Whether this process could give up root for nobody (uid 65534): a user namespace that maps
+// root alone cannot. Tried in a child, so this process stays as it is.
+inline bool canBecomeNobody() {
+    if (getuid() != 0)
+        return true; // already not root
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(setresuid(65534, 65534, 65534) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }

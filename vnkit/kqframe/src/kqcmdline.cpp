@@ -107,7 +107,7 @@ bool kqCommandList::getArg(char key, kqString& out) const {
 // Line ends become blanks, so a key and its value may stand on separate lines. The text grows
 // in a buffer that doubles: a kqString would be copied whole for every line.
 bool kqCommandList::insertFromFile(kqString name, iterator where) {
-    i_stream file(name, IOS_READ, true);
+    i_stream file(name, kIosRead, true);
     if (!file.isOpen())
         return false;
     std::string text;

@@ -38,7 +38,7 @@ bool kqDataList::get(kqString name, kqString& value) const {
 }
 
 kqIStream::kqIStream()
-    : input(nullptr), ini(nullptr), section("Veltrum"), writeIni(false), source(SOURCE_NONE) {}
+    : input(nullptr), ini(nullptr), section("Veltrum"), writeIni(false), source(kSourceNone) {}
 
 kqIStream::~kqIStream() {
     deleteIStream();
@@ -50,14 +50,14 @@ kqString kqIStream::getItemValue(kqString name, kqString defaultValue, kqString 
     kqString result;
     if (prompt.length == 0)
         prompt = name;
-    source = input != nullptr ? SOURCE_CONSOLE : SOURCE_DEFAULT;
+    source = input != nullptr ? kSourceConsole : kSourceDefault;
     if (data.get(name, result)) {
-        source = SOURCE_OVERRIDE; // an empty override counts as given
+        source = kSourceOverride; // an empty override counts as given
     } else {
         if (ini != nullptr)
             result = ini->read(section, name, "");
         if (result.length > 0)
-            source = SOURCE_INI;
+            source = kSourceIni;
         else if (input != nullptr)
             result = getItemValue(*input, prompt, defaultValue);
         else
@@ -79,10 +79,10 @@ kqString kqIStream::getItemValue(i_stream& in, kqString prompt, kqString default
     if (answer.length > 0 && answer.data[answer.length - 1] == '\r')
         answer = answer.substr(0, answer.length - 1);
     if (answer.length > 0) {
-        source = SOURCE_CONSOLE;
+        source = kSourceConsole;
         return answer;
     }
-    source = SOURCE_DEFAULT;
+    source = kSourceDefault;
     return defaultValue;
 }
 

@@ -33,11 +33,11 @@ class kqIStream {
 public:
     // The source of the last value obtained.
     enum Source : int {
-        SOURCE_DEFAULT = 0,
-        SOURCE_CONSOLE = 1,
-        SOURCE_INI = 2,
-        SOURCE_OVERRIDE = 3,
-        SOURCE_NONE = 4, // nothing looked up yet
+        kSourceDefault = 0,
+        kSourceConsole = 1,
+        kSourceIni = 2,
+        kSourceOverride = 3,
+        kSourceNone = 4, // nothing looked up yet
     };
 
     i_stream* input; // the console answers are read from; null: nothing is asked

@@ -118,7 +118,7 @@ kqIStream& kqParameter::fromIStream(kqIStream& in) {
         shown.emplace(OUT_PERF);
     readValue(in);
     g_ostrm << kqString(" ") + description() + "\n";
-    if (in.source == kqIStream::SOURCE_CONSOLE)
+    if (in.source == kqIStream::kSourceConsole)
         c_out.flush(); // the user sees at once what the answer set
     return in;
 }

@@ -5,16 +5,16 @@
 
 kqException::kqException(const char* text) {
     std::snprintf(infoText, sizeof infoText, "%s", text);
-    std::snprintf(msgText, sizeof msgText, "%s%.255s", SIGNAL_PREFIX, text);
+    std::snprintf(msgText, sizeof msgText, "%s%.255s", kSignalPrefix, text);
 }
 
 kqException::kqException(const kqString& text) {
     std::snprintf(infoText, sizeof infoText, "%s", text.c_str());
-    std::snprintf(msgText, sizeof msgText, "%s%s", EXCEPTION_PREFIX, infoText);
+    std::snprintf(msgText, sizeof msgText, "%s%s", kExceptionPrefix, infoText);
 }
 
 bool kqException::isSignal() const {
-    return std::strncmp(msgText, SIGNAL_PREFIX, std::strlen(SIGNAL_PREFIX)) == 0;
+    return std::strncmp(msgText, kSignalPrefix, std::strlen(kSignalPrefix)) == 0;
 }
 
 sigjmp_buf vnSignal::m_jmpbuf;
@@ -25,7 +25,7 @@ vnSignal _g_signal;
 
 namespace {
 
-constexpr int caughtSignals[] = {SIGFPE, SIGILL, SIGSEGV};
+constexpr int kCaughtSignals[] = {SIGFPE, SIGILL, SIGSEGV};
 
 // A stack overflow leaves no stack to run the handler on; this one is used instead. 64 KiB is
 // ample for the handler, which only records the code and jumps away.
@@ -56,7 +56,7 @@ void setAction(int signal, void (*handler)(int), int flags) {
 // point, so the signal being handled is unblocked again.
 vnSignal::vnSignal() {
     useAlternateStack();
-    for (int signal : caughtSignals)
+    for (int signal : kCaughtSignals)
         setAction(signal, sig_fpe, SA_ONSTACK);
     // Beyond a file size limit a write then fails (EFBIG) and its writer reports it, where the
     // signal would end the run in the middle of a file.

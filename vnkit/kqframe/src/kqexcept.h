@@ -10,8 +10,8 @@
 // Thrown by value, caught by reference; read it through msg() and info(), not what().
 class kqException : public std::exception {
 public:
-    static constexpr const char* SIGNAL_PREFIX = "--ZEP. Signal: ";
-    static constexpr const char* EXCEPTION_PREFIX = "--ZEP. Exception: ";
+    static constexpr const char* kSignalPrefix = "--ZEP. Signal: ";
+    static constexpr const char* kExceptionPrefix = "--ZEP. Exception: ";
 
     // The signal form: a caught fault's text, or a fixed message. Texts are cut to 255 chars.
     explicit kqException(const char* text);
@@ -22,7 +22,7 @@ public:
     const char* msg() const { return msgText; }
     // The text alone.
     const char* info() const { return infoText; }
-    // Made by the signal form: msg() begins with SIGNAL_PREFIX.
+    // Made by the signal form: msg() begins with kSignalPrefix.
     bool isSignal() const;
 
 private:

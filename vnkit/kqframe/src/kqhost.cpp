@@ -129,7 +129,7 @@ namespace {
 // An address constant: usable from any unit's start-up.
 CPUID::RawQuery rawQuery = zepGetCpuFeatures;
 
-constexpr unsigned int EXTENDED_BASE = 0x80000000u;
+constexpr unsigned int kExtendedBase = 0x80000000u;
 
 // The query's status is not examined: the words it leaves stand.
 void ask(unsigned int leaf, unsigned int subleaf, unsigned int regs[4]) {
@@ -150,8 +150,8 @@ unsigned int highestLeaf(unsigned int base) {
 } // namespace
 
 CPUID::CPUID(unsigned int leaf, unsigned int subleaf) {
-    if (leaf != 0 && leaf != EXTENDED_BASE) {
-        const unsigned int base = leaf > EXTENDED_BASE ? EXTENDED_BASE : 0;
+    if (leaf != 0 && leaf != kExtendedBase) {
+        const unsigned int base = leaf > kExtendedBase ? kExtendedBase : 0;
         if (leaf > highestLeaf(base)) {
             std::fill(std::begin(regs), std::end(regs), 0u);
             return;
@@ -164,9 +164,9 @@ unsigned int CPUID::getBits(int i, int hi, int lo) const {
     return (regs[i] << (31 - hi)) >> (31 - hi + lo);
 }
 
-CPUID::RawQuery CPUID::setRawQuery(RawQuery query) {
-    const RawQuery replaced = rawQuery;
-    rawQuery = query;
+CPUID::RawQuery kqSetCpuidQuery(CPUID::RawQuery query) {
+    const CPUID::RawQuery replaced = rawQuery;
+    rawQuery = query ? query : zepGetCpuFeatures;
     return replaced;
 }
 

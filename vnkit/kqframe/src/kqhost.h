@@ -63,10 +63,11 @@ public:
     unsigned int getBit(int i, int n) const { return getBits(i, n, n); }
     // Byte k (0 lowest to 3) of word i.
     unsigned int getByte(int i, int k) const { return getBits(i, 8 * k + 7, 8 * k); }
-
-    // Routes every request through query; returns the query it replaces.
-    static RawQuery setRawQuery(RawQuery query);
 };
+
+// Routes every CPUID request through query (null puts the library's back); returns the query in
+// force before.
+CPUID::RawQuery kqSetCpuidQuery(CPUID::RawQuery query);
 
 // The size in bytes of the largest cache: the library's answer, else the largest cache that
 // Intel's cache leaf 4 lists; 0 when neither gives one.

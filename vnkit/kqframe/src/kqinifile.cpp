@@ -185,22 +185,22 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     close(); // a second open first finishes with the file the object holds
     fileName = name;
     update = updateMode;
-    i_stream in(fileName, IOS_READ | IOS_UNRESOLVED, !update);
+    i_stream in(fileName, kIosRead | kIosUnresolved, !update);
     struct stat info;
     if (in.isOpen()) {
         readLines(in);
         opened = true;
         if (update && rewriteKind(fileName, info) == Rewrite::kRefused)
-            return refuseUpdate(IOS_WRITE);
+            return refuseUpdate(kIosWrite);
         return true;
     }
     if (!update)
         return false;
     // A file that is there but could not be read would lose its keys to the rewrite.
     if (stat(fileName.data, &info) == 0)
-        return refuseUpdate(IOS_READ);
+        return refuseUpdate(kIosRead);
     // Appending creates the file without emptying one that another process made meanwhile.
-    o_stream created(fileName, IOS_WRITE | IOS_APPEND | IOS_UNRESOLVED, true);
+    o_stream created(fileName, kIosWrite | kIosAppend | kIosUnresolved, true);
     if (!created.isOpen()) {
         update = false;
         return false;
@@ -227,7 +227,7 @@ void kqIniFile::close() {
 
 void kqIniFile::updateFile() {
     if (update && !writeFile())
-        reportUnopened(fileName, IOS_WRITE);
+        reportUnopened(fileName, kIosWrite);
 }
 
 bool kqIniFile::writeFile() const {
@@ -237,7 +237,7 @@ bool kqIniFile::writeFile() const {
         for (const kqValueItem* item : *section->values) {
             content << oneLine(item->key);
             // Without a key a bare line would be empty, and read back as nothing.
-            if (item->value != KQ_INI_BARE_KEY || item->key.length == 0) {
+            if (item->value != kIniBareKey || item->key.length == 0) {
                 content << "=" << oneLine(item->value);
                 if (item->comment.length > 0)
                     content << "\t// " << oneLine(item->comment);
@@ -291,7 +291,7 @@ bool kqIniFile::getValue(kqString line, kqString& key, kqString& value) {
     const int equals = line.find('=');
     if (equals == kqString::npos) {
         key = line;
-        value = KQ_INI_BARE_KEY;
+        value = kIniBareKey;
     } else {
         key = line.substr(0, equals);
         value = line.substr(equals + 1);
@@ -329,7 +329,7 @@ void kqIniFile::write(kqString section) {
 }
 
 void kqIniFile::write(kqString section, kqString key) {
-    write(section, key, KQ_INI_BARE_KEY, "");
+    write(section, key, kIniBareKey, "");
 }
 
 void kqIniFile::eraseSection(kqString section) {

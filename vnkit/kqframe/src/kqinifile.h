@@ -6,7 +6,7 @@
 class i_stream;
 
 // The value of an item read from a line that holds a key and no '='.
-inline constexpr const char* KQ_INI_BARE_KEY = "~~~";
+inline constexpr const char* kIniBareKey = "~~~";
 
 class kqValueItem {
 public:

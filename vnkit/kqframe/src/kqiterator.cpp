@@ -3,7 +3,7 @@
 namespace {
 
 bool isStepOperation(char c) {
-    return c == STEP_ADD || c == STEP_SUBTRACT || c == STEP_MULTIPLY;
+    return c == kStepAdd || c == kStepSubtract || c == kStepMultiply;
 }
 
 } // namespace
@@ -22,11 +22,11 @@ bool kqSplitStepDefinition(const kqString& text, kqString& first, kqString& last
 // A step of 0 for '+' or '-' would give the first value without end.
 bool kqStepLimitsAgree(long long first, long long last, long long step, StepOprtn oprtn) {
     switch (oprtn) {
-    case STEP_ADD:
+    case kStepAdd:
         return step > 0 ? last >= first : step < 0 && last < first;
-    case STEP_SUBTRACT:
+    case kStepSubtract:
         return step > 0 ? last < first : step < 0 && last >= first;
-    case STEP_MULTIPLY: {
+    case kStepMultiply: {
         const bool ascending = first > 0 && last > 0 && last >= first;
         const bool descending = first < 0 && last < 0 && last < first;
         return (ascending || descending) && step >= 2;
@@ -40,13 +40,13 @@ bool kqStepLimitsAgree(long long first, long long last, long long step, StepOprt
 bool kqNextStepValue(long long value, long long step, StepOprtn oprtn, long long min, long long max,
                      long long& next) {
     switch (oprtn) {
-    case STEP_ADD:
+    case kStepAdd:
         next = value + step;
         break;
-    case STEP_SUBTRACT:
+    case kStepSubtract:
         next = value - step;
         break;
-    case STEP_MULTIPLY:
+    case kStepMultiply:
         next = value * step;
         break;
     default:

@@ -8,10 +8,10 @@
 
 // The operation of a step definition, held as its character.
 enum StepOprtn : char {
-    STEP_ADD = '+',
-    STEP_SUBTRACT = '-',
-    STEP_MULTIPLY = '*',
-    STEP_LIST = '?', // no stepping: the values of the value list
+    kStepAdd = '+',
+    kStepSubtract = '-',
+    kStepMultiply = '*',
+    kStepList = '?', // no stepping: the values of the value list
 };
 
 // Helpers of the iterator templates that need no type.
@@ -113,18 +113,18 @@ public:
     T m_first{};
     T m_last{};
     T m_step{};
-    StepOprtn m_oprtn = STEP_LIST;
+    StepOprtn m_oprtn = kStepList;
     bool m_descending = false;
 
     kqString defaultString() const override {
-        if (m_oprtn == STEP_LIST)
+        if (m_oprtn == kStepList)
             return kqIterator<T>::defaultString();
         return kqStepDefinitionText(this->valueToString(m_first), this->valueToString(m_last),
                                     m_oprtn, this->valueToString(m_step));
     }
 
     kqString description() const override {
-        if (m_oprtn == STEP_LIST)
+        if (m_oprtn == kStepList)
             return kqIterator<T>::description();
         return kqStepLoopText(this->m_name, this->valueToString(m_first),
                               this->valueToString(m_last), m_oprtn, this->valueToString(m_step),
@@ -132,13 +132,13 @@ public:
     }
 
     kqString prompt() const override {
-        if (m_oprtn == STEP_LIST)
+        if (m_oprtn == kStepList)
             return this->m_name;
         return kqString("for ") + this->m_name;
     }
 
     bool nextValue() override {
-        if (m_oprtn == STEP_LIST)
+        if (m_oprtn == kStepList)
             return this->nextListValue();
         if (!this->iterStarted) {
             this->m_value = m_first;
@@ -160,10 +160,10 @@ public:
         kqString firstText;
         kqString lastText;
         kqString stepText;
-        StepOprtn oprtn = STEP_LIST;
+        StepOprtn oprtn = kStepList;
         if (!kqSplitStepDefinition(text, firstText, lastText, oprtn, stepText)) {
             kqIterator<T>::translate(text);
-            m_oprtn = STEP_LIST;
+            m_oprtn = kStepList;
             return;
         }
         const T first = convertWord(firstText, "Invalid first value = ");

@@ -26,11 +26,11 @@ o_stream& c_out = *new o_stream(stdout);
 namespace {
 
 kqString resolveName(const kqString& name, int flags) {
-    if (flags & IOS_UNRESOLVED)
+    if (flags & kIosUnresolved)
         return name;
-    if (flags & IOS_READ)
+    if (flags & kIosRead)
         return kqSession::getInPath(name);
-    if (flags & IOS_WRITE)
+    if (flags & kIosWrite)
         return kqSession::getOutPath(name);
     return name;
 }
@@ -38,21 +38,21 @@ kqString resolveName(const kqString& name, int flags) {
 // Read wins over write; without a direction there is no mode and nothing opens.
 kqString openMode(int flags) {
     kqString mode;
-    if (flags & IOS_READ)
+    if (flags & kIosRead)
         mode = "r";
-    else if ((flags & IOS_WRITE) && (flags & IOS_APPEND))
+    else if ((flags & kIosWrite) && (flags & kIosAppend))
         mode = "a";
-    else if (flags & IOS_WRITE)
+    else if (flags & kIosWrite)
         mode = "w";
-    if (mode.length > 0 && (flags & IOS_BINARY))
+    if (mode.length > 0 && (flags & kIosBinary))
         mode << 'b';
     return mode;
 }
 
 const char* directionText(int flags) {
-    if (flags & IOS_READ)
+    if (flags & kIosRead)
         return " to read";
-    if (flags & IOS_WRITE)
+    if (flags & kIosWrite)
         return " to write";
     return "";
 }
@@ -95,7 +95,7 @@ io_stream::io_stream(kqString name, int flags, bool report)
     }
     if (file == nullptr && report)
         reportUnopened(name, flags);
-    if (file != nullptr && (flags & IOS_READ) == 0) // read wins, so the file was opened to write
+    if (file != nullptr && (flags & kIosRead) == 0) // read wins, so the file was opened to write
         writtenName = name;
 }
 
@@ -184,7 +184,7 @@ void kqFileList::releaseOwn() {
 
 // The callers build the whole path themselves, so the name is not resolved again.
 bool kqFileList::addStream(kqString name, bool append) {
-    const int flags = IOS_WRITE | IOS_UNRESOLVED | (append ? IOS_APPEND : 0);
+    const int flags = kIosWrite | kIosUnresolved | (append ? kIosAppend : 0);
     o_stream* stream = new o_stream(name, flags, true);
     if (!stream->isOpen()) {
         delete stream;

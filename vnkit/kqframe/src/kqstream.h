@@ -7,11 +7,11 @@
 
 // How io_stream opens a file.
 enum : int {
-    IOS_READ = 0x1,
-    IOS_WRITE = 0x2,
-    IOS_APPEND = 0x4, // with IOS_WRITE
-    IOS_BINARY = 0x8,
-    IOS_UNRESOLVED = 0x100, // take the name as given, not against the session's directories
+    kIosRead = 0x1,
+    kIosWrite = 0x2,
+    kIosAppend = 0x4, // with kIosWrite
+    kIosBinary = 0x8,
+    kIosUnresolved = 0x100, // take the name as given, not against the session's directories
 };
 
 class io_stream {

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -436,3 +438,87 @@ TEST_F(KqTestProbe, AFaultAfterTheProbeComesBackToTheCallersPoint) {
 }
 
 } // namespace
+
+// Keeps the allocator's vector settings and the running shift and count of one test.
+class TestBuffers : public ::testing::Test {
+protected:
+    ~TestBuffers() override {
+        for (void* p : blocks)
+            kqTest::deallocate(p);
+        kqSetVectorAlign(savedAlign);
+        kqSetAlignSrc(savedAlignSrc);
+        kqSetVectorShift(savedShift);
+        kqTest::m_vectorShift = savedRunningShift;
+        kqTest::m_vectorNum = savedNum;
+    }
+    void* take(int size, int align, void* owner = nullptr) {
+        void* p = kqTest::allocate(size, align, owner);
+        blocks.push_back(p);
+        return p;
+    }
+    static int misalignment(void* p) {
+        return static_cast<int>(reinterpret_cast<uintptr_t>(p) % 64);
+    }
+
+    const int savedAlign = kqGetVectorAlign();
+    const bool savedAlignSrc = kqGetAlignSrc();
+    const int savedShift = kqGetVectorShift();
+    const int savedRunningShift = kqTest::m_vectorShift;
+    const int savedNum = kqTest::m_vectorNum;
+    std::vector<void*> blocks;
+};
+
+TEST_F(TestBuffers, ANegativeAlignAsksForMultiplesOfTheMisalignmentOnTheFirstVectorOrOnEvery) {
+    const struct {
+        bool sourceOnly;
+        int align;
+        int firstMisalignment;
+        int secondMisalignment;
+    } cases[] = {
+        {true, -2, 6, 0},  // -s3 twice; only the source vector is misaligned
+        {false, -2, 6, 6}, // every vector
+        {false, 5, 5, 5},  // a plain align is taken as it is
+        {true, 5, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source only " << c.sourceOnly << " align " << c.align);
+        kqSetVectorAlign(3);
+        kqSetAlignSrc(c.sourceOnly);
+        kqTest::m_vectorNum = 0;
+        EXPECT_EQ(misalignment(take(16, c.align)), c.firstMisalignment);
+        EXPECT_EQ(misalignment(take(16, c.align)), c.secondMisalignment);
+        EXPECT_EQ(kqTest::m_vectorNum, 2);
+    }
+}
+
+TEST_F(TestBuffers, TheRunningShiftGrowsPerBufferAndWrapsBefore32KiB) {
+    kqSetVectorShift(512);
+    kqTest::m_vectorShift = 0x8000 - 1024;
+    take(16, 0);
+    EXPECT_EQ(kqTest::m_vectorShift, 0x8000 - 512);
+    take(16, 0);
+    EXPECT_EQ(kqTest::m_vectorShift, 0);
+}
+
+TEST_F(TestBuffers, ABufferIsRecordedWithItsOwnerOrThePlainBufferTag) {
+    Owner owner(false);
+    void* owned = take(32, 0, &owner);
+    void* plain = take(32, 0);
+    void* recorded = nullptr;
+    ASSERT_TRUE(kqMallocInfo(owned, nullptr, &recorded));
+    EXPECT_EQ(recorded, &owner);
+    ASSERT_TRUE(kqMallocInfo(plain, nullptr, &recorded));
+    EXPECT_EQ(recorded, MEM_OBJECT_IS_BUFFER);
+}
+
+TEST_F(TestBuffers, AFailedRequestCountsNothingAndDeallocateFreesTheRecord) {
+    const ConsoleGuard console(OUT_ERR);
+    kqTest::m_vectorNum = 0;
+    const int shiftBefore = kqTest::m_vectorShift;
+    captureStdout([&] { EXPECT_EQ(kqTest::allocate(-1, 0, nullptr), nullptr); });
+    EXPECT_EQ(kqTest::m_vectorNum, 0);
+    EXPECT_EQ(kqTest::m_vectorShift, shiftBefore);
+    void* p = kqTest::allocate(8, 0);
+    kqTest::deallocate(p);
+    EXPECT_FALSE(kqMallocInfo(p, nullptr, nullptr));
+}

@@ -228,6 +228,32 @@ void kqTest::outputResult(kqResult) {}
 void kqTest::outputRegInfo() {}
 void kqTest::putTextResult(kqResult) {}
 
+// The running shift wraps before it reaches 32 KiB, so buffers never drift far apart.
+constexpr int kVectorShiftWrap = 0x8000;
+
+void* kqTest::allocate(int size, int align, void* owner) {
+    if (align < 0)
+        align = -(align * kqGetVectorAlign());
+    if (kqGetAlignSrc() && m_vectorNum != 0)
+        align = 0;
+    void* p = kqMalloc(size, align, m_vectorShift, owner ? owner : MEM_OBJECT_IS_BUFFER);
+    if (p) {
+        ++m_vectorNum;
+        m_vectorShift += kqGetVectorShift();
+        if (m_vectorShift >= kVectorShiftWrap)
+            m_vectorShift = 0;
+    }
+    return p;
+}
+
+void* kqTest::allocate(int size, int align) {
+    return allocate(size, align, nullptr);
+}
+
+void kqTest::deallocate(void* p) {
+    kqFree(p);
+}
+
 int kqTest::reserveAllVectors() {
     return countOwners([](kqObject& owner) { return owner.reserveCopy(); });
 }

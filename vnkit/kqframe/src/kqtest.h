@@ -132,6 +132,15 @@ public:
     // exception or a caught fault is reported, and the console's level comes back either way.
     void startAndStop();
 
+    // A buffer for test data from the aligned allocator, recorded with its owner (the plain-buffer
+    // tag when none is given). A negative align asks for -align times the -s misalignment; under
+    // the source-only setting only the first vector of a combination is misaligned. Every
+    // buffer lies the -s shift further on than the one before.
+    static void* allocate(int size, int align, void* owner);
+    static void* allocate(int size, int align);
+    // Frees a buffer that allocate gave.
+    static void deallocate(void* p);
+
     // reserveCopy() of the owner of every recorded block; the number that made a copy.
     static int reserveAllVectors();
     // setReservedCopy() of the owner of every recorded block; the number that put theirs back.

@@ -1,5 +1,7 @@
 #include "kqdefault.h"
 #include "kqiterator.h"
+#include "kqtest.h"
+#include "zepcore.h"
 
 #include "capture.h"
 #include "console.h"
@@ -381,6 +383,9 @@ public:
 };
 
 // The caller's guarded step: it reads the parameter, then faults itself.
+// The MXCSR exception flags, which a fault may leave set; the rest is control.
+constexpr unsigned int kMxcsrFlags = 0x3F;
+
 std::string outerStep(kqIStream& stream, FaultingParameter& parm) {
     try {
         VN_SIGNAL_GUARD();
@@ -404,6 +409,20 @@ TEST(KqParameterReading, AFaultWhileReadingIsReportedAndTheCallersPointComesBack
                        "operation.")
         << "a fault after the reading comes back to the caller's step";
     EXPECT_EQ(vnSignal::m_pointValid, 0) << "no point is left in force after the steps";
+}
+
+TEST(KqParameterReading, AFaultWhileReadingLeavesTheMeasuringControlWords) {
+    Sources sources("Fault=boom", nullptr, nullptr);
+    FaultingParameter parm;
+    const ConsoleGuard console(OUT_PERF);
+    const LeaksOfAFaultIgnored leaks;
+    kqTest::initCtrlStatus();
+    const unsigned int x87 = zepFpuSsx4VN(zepFpuGetControl, 0, 0);
+    const unsigned int mxcsrControl = zepFpuSsx4VN(zepSsxGetControl, 0, 0) & ~kMxcsrFlags;
+    captureStdout([&] { parm.fromIStream(sources.stream); });
+    EXPECT_EQ(zepFpuSsx4VN(zepFpuGetControl, 0, 0), x87)
+        << "the handler's 64-bit precision must not outlast the caught fault";
+    EXPECT_EQ(zepFpuSsx4VN(zepSsxGetControl, 0, 0) & ~kMxcsrFlags, mxcsrControl);
 }
 
 } // namespace

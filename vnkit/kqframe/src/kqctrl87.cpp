@@ -315,3 +315,8 @@ void kqSSX::setExceptionValue(unsigned int v) {
 
 kq87 g_ctrl87;
 kqSSX g_ssx;
+
+void kqRestoreCtrlDefaults() {
+    g_ctrl87.restoreDefaults();
+    g_ssx.restoreDefaults();
+}

@@ -154,3 +154,8 @@ private:
 
 extern kq87 g_ctrl87;
 extern kqSSX g_ssx;
+
+// Puts the measuring control words back on both watchers' registers, keeping what they
+// collected: wherever a caught fault ends a step, since the kernel ran the handler with the
+// processor's start-up words (64-bit x87 precision) and the jump out keeps them.
+void kqRestoreCtrlDefaults();

@@ -1,5 +1,7 @@
 #include "kqdefault.h"
 
+#include "kqctrl87.h"
+
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -131,6 +133,8 @@ void kqParameter::readValue(kqIStream& in) {
         VN_SIGNAL_GUARD();
         translate(in.getItemValue(m_name, defaultString(), prompt(), validString()));
     } catch (const kqException& e) {
+        if (e.isSignal())
+            kqRestoreCtrlDefaults();
         g_ostrm << kqString("-") + e.info() + "\n";
     }
 }

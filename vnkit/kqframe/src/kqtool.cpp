@@ -455,13 +455,10 @@ void kqTool::ctrlStop() {
     g_ssx.stop();
 }
 
-// The kernel runs a signal handler with the processor's start-up control words (64-bit x87
-// precision, flush-to-zero off, every exception masked) and the jump out keeps them: the
-// measuring words are put back here, where the fault is caught, not at the next init.
+// The measuring words are put back here, where the fault is caught, not at the next init.
 void kqTool::recoverAfterFault() {
     endTimedRun();
-    g_ctrl87.restoreDefaults();
-    g_ssx.restoreDefaults();
+    kqRestoreCtrlDefaults();
 }
 
 void kqTool::internalFail(const char* file, int line) {

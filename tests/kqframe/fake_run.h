@@ -11,10 +11,13 @@
 #include "temp_dir.h"
 
 #include <cstdio>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ScriptedTest : public kqTest {
@@ -58,30 +61,60 @@ inline std::unique_ptr<kqIterator<int>> listParm(const char* name,
     return parm;
 }
 
+// A file in a table stream's list for the life of the object; the stream keeps no other file.
+class TableFile {
+public:
+    TableFile(kqCStream& stream, std::string path)
+        : stream(stream), path(std::move(path)), file(std::fopen(this->path.c_str(), "w")),
+          out(file) {
+        stream.insert(stream.sentinel, &out);
+    }
+    ~TableFile() {
+        stream.erase(stream.head, stream.sentinel);
+        std::fclose(file);
+    }
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    // What was written so far.
+    std::string text() {
+        std::fflush(file);
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The stream lists this file and no other.
+    bool alone() const {
+        return stream.head->value == &out && stream.head->next == stream.sentinel;
+    }
+
+private:
+    kqCStream& stream;
+    std::string path;
+    FILE* file;
+    o_stream out;
+};
+
 class RunSandbox {
 public:
     static constexpr int kParmsColumns = 3;
     static constexpr int kResultColumns = 5;
 
     explicit RunSandbox(OutputLevel level)
-        : console(level), session("", "", "/opt/veltrum/kq_e"), tool(g_tool),
-          parmsColm(kqTest::m_numParmsColm), resultColm(kqTest::m_numResultColm),
-          hot(kqTest::m_hot), pressing(kqTest::m_pressing), cache(kqTest::m_cache),
-          rowFile(std::fopen(dir.file("result.csv").c_str(), "w")), rows(rowFile) {
+        : rows(g_cstrm, dir.file("result.csv")), console(level),
+          session("", "", "/opt/veltrum/kq_e"), tool(g_tool), parmsColm(kqTest::m_numParmsColm),
+          resultColm(kqTest::m_numResultColm), hot(kqTest::m_hot), pressing(kqTest::m_pressing),
+          cache(kqTest::m_cache) {
         g_tool.setMethodLoop(1);
         kqTest::m_numParmsColm = kParmsColumns;
         kqTest::m_numResultColm = kResultColumns;
         g_cstrm.tableFlush();
-        g_cstrm.insert(g_cstrm.sentinel, &rows);
         // Each test's run counts its rows from the same line number.
         g_cstrm.lineCount = 0;
         ScriptedTimer::figures = {100};
     }
     ~RunSandbox() {
-        g_cstrm.erase(g_cstrm.head, g_cstrm.sentinel);
         g_cstrm.identicalLinesStart(0);
         g_cstrm.tableFlush();
-        std::fclose(rowFile);
         g_tool = tool;
         kqTest::m_numParmsColm = parmsColm;
         kqTest::m_numResultColm = resultColm;
@@ -94,12 +127,10 @@ public:
     RunSandbox& operator=(const RunSandbox&) = delete;
 
     // The rows of the result table written so far.
-    std::string table() {
-        std::fflush(rowFile);
-        return dir.read("result.csv");
-    }
+    std::string table() { return rows.text(); }
 
     TempDir dir;
+    TableFile rows;
 
 private:
     TimingSandbox timing;
@@ -111,6 +142,4 @@ private:
     int hot;
     bool pressing;
     bool cache;
-    FILE* rowFile;
-    o_stream rows;
 };

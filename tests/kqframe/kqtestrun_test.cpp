@@ -173,6 +173,38 @@ TEST(TestRun, PressingSkipsAFunctionWithoutASectionSilently) {
     EXPECT_EQ(test.events, "");
 }
 
+// The row of a deprecated value is repeated with its replacement text, held back to the end.
+TEST(TestRun, ADeprecatedValueGetsAHeldBackRowAfterTheOthers) {
+    RunSandbox sandbox(OUT_ERR);
+    ScriptedTest test;
+    auto len = listParm("Len", {32, 64});
+    len->deprecatedValues.insert(len->deprecatedValues.sentinel, 32);
+    len->deprecatedTexts.insert(len->deprecatedTexts.sentinel, "L32");
+    test.attached = {len.get()};
+
+    captureStdout([&] { EXPECT_EQ(test.run(), kqResultSuccess); });
+    EXPECT_EQ(sandbox.table(), "zepsFake_8u,32,-,nLps=1,100, ,100,-\n"
+                               "zepsFake_8u,64,-,nLps=1,100, ,100,-\n"
+                               "zepsFake_8u,L32,-,deprecated,100, ,100,-\n");
+}
+
+// Two rows with the same parameter cells are a note, counted as success at the errors level.
+TEST(TestRun, DuplicateRowsAreANote) {
+    for (const OutputLevel level : {OUT_ERR, OUT_WARN}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        RunSandbox sandbox(level);
+        ScriptedTest test;
+        auto len = listParm("Len", {32, 32});
+        test.attached = {len.get()};
+
+        const kqResult expected = level == OUT_ERR ? kqResultSuccess : kqResultTestDataNote;
+        const std::string out = captureStdout([&] { EXPECT_EQ(test.run(), expected); });
+        EXPECT_EQ(contains(out, "-- Notice: duplicate lines in performance table (csv-file)\n"),
+                  level != OUT_ERR)
+            << out;
+    }
+}
+
 void raiseSegv() {
     std::raise(SIGSEGV);
 }

@@ -187,47 +187,6 @@ void kqTest::startAndStop() {
     }
 }
 
-// The run and its outputs are built on this record later. Until then a test measures nothing
-// and writes nothing: its run gives "was not run".
-int kqTest::run() {
-    return kqResultNotRun;
-}
-
-bool kqTest::canContinue() {
-    return false;
-}
-
-kqResult kqTest::runTiming() {
-    return kqResultNotRun;
-}
-
-kqString kqTest::getComment() {
-    return kqString();
-}
-
-kqString kqTest::formatClocks(double) {
-    return kqString();
-}
-
-kqString kqTest::regInfo() {
-    return kqString();
-}
-
-void kqTest::putTableResult_Deprecated(kqResult) {}
-void kqTest::funcToCstrm() {}
-void kqTest::parmsToOstrm() {}
-void kqTest::parmsToCstrm() {}
-void kqTest::parmsNameToCstrm() {}
-void kqTest::resultToCstrm(kqResult) {}
-void kqTest::putTableParms() {}
-void kqTest::putTableResult(kqResult) {}
-void kqTest::putTextParms() {}
-void kqTest::putTextParms(MessageLevel) {}
-void kqTest::loopData() {}
-void kqTest::outputResult(kqResult) {}
-void kqTest::outputRegInfo() {}
-void kqTest::putTextResult(kqResult) {}
-
 // The running shift wraps before it reaches 32 KiB, so buffers never drift far apart.
 constexpr int kVectorShiftWrap = 0x8000;
 

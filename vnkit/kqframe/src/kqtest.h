@@ -3,15 +3,14 @@
 // its names, its own timing tool, the timing callbacks of its test unit, the parameters whose
 // combinations are measured and its result. Also the operations that act on all tests at once:
 // the reserve and reset of every recorded data vector and the x87 and SSE control status.
+#include "kqcacheiter.h"
 #include "kqlist.h"
 #include "kqresult.h"
 #include "kqstream.h"
 #include "kqstring.h"
 #include "kqtool.h"
 
-class kqCacheIterator;
 class kqConditions;
-class kqParameter;
 
 // -W: every initialisation of the control status unmasks all exceptions but inexact.
 extern bool is_W_flagUsed;
@@ -127,6 +126,34 @@ public:
     virtual void outputRegInfo();
     virtual void putTextResult(kqResult r);
 
+    // Makes the function's ini section current (written into an ini file being written back);
+    // false under -P when the attached ini file has no such section.
+    bool setIniSection(kqString function);
+    // A bad x87 or SSE status after a timing: sticky flags, the status lines and 3; else 0.
+    // The watch is cleared either way.
+    kqResult checkCtrlStatus();
+    // Attaches a size parameter; under -C the first one is wrapped in a cache iterator, which
+    // resizes it through resize (the iterator's own resizing when null).
+    void regCacheParm(kqIterator<int>& parm, kqObject* object, kqResizeFunc resize);
+    void regCacheParm(kqStepIterator<int>& parm, kqObject* object, kqResizeFunc resize);
+    // The clocks per call and the comment of a measurement made without the tool.
+    void setTimingResult(double clocks, kqString comment);
+
+    // Flags the deprecated parameters for the held-back row; true when at least one was
+    // flagged and each took it. Off unflags them all and gives false.
+    bool setDeprecatedFlag(bool on);
+    // "-- " + the result's text + " on test parameters:" and the parameter line, for 2 and up.
+    void putTextError(kqResult r);
+    // Accuracy (auto and iterative methods), comment, clocks per call, divisor and clocks per
+    // element.
+    kqString testResultString();
+    // Clocks per element, or with flops MFlops; 0 where a divisor of 0 or below would divide.
+    double performance(bool flops);
+    kqString perfString(bool flops);
+    // The parameter-name line into the result table (-q+) and the name table (-q<file>).
+    void putTableName();
+    void putTableNameLine();
+
     // The quiet probe of the parameters in use: begins, starts and ends the test with the
     // console showing errors only. What canStart attached stays in parms for the caller; an
     // exception or a caught fault is reported, and the console's level comes back either way.
@@ -155,6 +182,21 @@ public:
     static void printCtrlStatus(bool bad87, bool badSSX);
 
 private:
+    // The run's steps from the tool's copy to flushStart; false when -P skips the function.
+    bool runSteps();
+    void writeTitle();
+    // Starts the test and reads its parameters; false when nothing is to be measured.
+    bool startParameters();
+    // The exception path: recovery, the message naming the faulted step, the data freed.
+    void endAfterFault(const char* message, kqStringList::iterator traceTop);
+    // The parameter loop found no further combination.
+    void endOfCombinations();
+    // The cache check, the parameter line and the measurement of one built combination.
+    void prepareAndMeasure();
+    void measureCombination();
+    // The name of the callback that the registration note says measures.
+    const char* measuringCallback() const;
+
     kqTest(kqCallFunc funcCall, kqInitFunc funcInit, kqLoopTimer loopMethod, kqStatTimer statMethod,
            kqOldTimer oldMethod, kqString name, kqString sourcePath, kqString tag);
 };

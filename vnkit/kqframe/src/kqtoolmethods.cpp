@@ -58,13 +58,6 @@ private:
     kqString text;
 };
 
-template <class Step>
-void traced(const char* name, Step step) {
-    g_trace.traceIn(name);
-    step();
-    g_trace.traceOut(name);
-}
-
 // The power of two at or above q = 2 minClocks / covered: the factor by which a run that
 // covered too few clocks is lengthened to cover about twice minClocks; 0 when q is 0.
 long long priorFactor(long long minClocks, long long covered) {
@@ -132,17 +125,17 @@ kqResult kqTool::timing(kqLoopTimer loop, kqStatTimer stat, kqCallFunc call, kqI
 bool kqTool::runMethod() {
     switch (method) {
     case kMethodLoop:
-        traced("customLoopTiming", [this] { customLoopTiming(); });
+        kqTraced("customLoopTiming", [this] { customLoopTiming(); });
         return true;
     case kMethodStat:
-        traced("statisticTiming", [this] { statisticTiming(); });
+        kqTraced("statisticTiming", [this] { statisticTiming(); });
         return true;
     case kMethodAuto:
-        traced("autoTiming", [this] { autoLoopTiming(); });
+        kqTraced("autoTiming", [this] { autoLoopTiming(); });
         return true;
     case kMethodBest:
-        traced("iterativeTiming",
-               [this] { bestTiming(bestStartLoops, bestMaxLoops, bestMinClocks); });
+        kqTraced("iterativeTiming",
+                 [this] { bestTiming(bestStartLoops, bestMaxLoops, bestMinClocks); });
         return true;
     default:
         return false;
@@ -298,7 +291,7 @@ kqResult kqTool::repeatTiming(int n, int k) {
 
 kqTool::Run kqTool::runInto(Outcome& o, int n, long long budget, bool loopOnly) {
     Run run;
-    traced("runTimFunc", [&] { run = timedRun(n, budget, loopOnly, o.result); });
+    kqTraced("runTimFunc", [&] { run = timedRun(n, budget, loopOnly, o.result); });
     o.take(run);
     return run;
 }
@@ -390,8 +383,8 @@ void kqTool::statisticTiming() {
              << "        maxClocks  = " << getClocksStr(statMaxClocks) << "\n";
     Outcome o = outcome();
     int count = statMinCalls;
-    traced("runTimFuncStat",
-           [&] { o.takeStatistic(statisticRun(count, statMaxClocks), count, o.funcTicks); });
+    kqTraced("runTimFuncStat",
+             [&] { o.takeStatistic(statisticRun(count, statMaxClocks), count, o.funcTicks); });
     failWhenNothingMeasured(o);
     o.accuracy = 0;
     comment << "nCalls=" << count;

@@ -20,3 +20,12 @@ private:
 };
 
 extern kqTrace g_trace;
+
+// Runs step between the trace lines of name. A fault's jump out of the step leaves it open in
+// the trace, which is how its message names it.
+template <class Step>
+void kqTraced(const char* name, Step step) {
+    g_trace.traceIn(name);
+    step();
+    g_trace.traceOut(name);
+}

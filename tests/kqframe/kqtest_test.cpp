@@ -10,6 +10,7 @@
 #include "kqexcept.h"
 #include "kqiterator.h"
 #include "kqtrace.h"
+#include "zepcore.h"
 
 #include <gtest/gtest.h>
 
@@ -417,9 +418,13 @@ TEST_F(KqTestProbe, AnExceptionOrAFaultInTheProbeIsReportedAndTheLevelComesBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test.onCanStart = [&](FakeTest&) { c.fault(); };
+        kqTest::initCtrlStatus();
+        const unsigned int x87 = zepFpuSsx4VN(zepFpuGetControl, 0, 0);
         EXPECT_EQ(captureStdout([&] { test.startAndStop(); }), c.message);
         EXPECT_EQ(g_ostrm.outLevel, OUT_PERF);
         EXPECT_EQ(vnSignal::m_pointValid, 0);
+        EXPECT_EQ(zepFpuSsx4VN(zepFpuGetControl, 0, 0), x87)
+            << "the handler's control word must not outlast the caught fault";
     }
 }
 

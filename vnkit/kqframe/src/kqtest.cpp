@@ -182,6 +182,8 @@ void kqTest::startAndStop() {
         flushStart();
         endTest();
     } catch (const kqException& e) {
+        if (e.isSignal())
+            kqRestoreCtrlDefaults();
         g_ostrm << MSG_FAIL << kqString(e.msg()) + " in startAndStop of " + funcName + " test\n"
                 << MSG_END;
     }

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -244,6 +245,13 @@ TEST_F(ZpVector, TheBoundsOfEachType) {
         EXPECT_EQ(zpVector::getMaxValue(c.type), c.max);
         EXPECT_EQ(zpVector::getMinAbsValue(c.type), c.minAbs);
     }
+}
+
+TEST_F(ZpVector, TheFloatBoundsAreTwoFifthsOfTheSquareRootOfTheLargestValue) {
+    const double sqrtMax64 = std::sqrt(DBL_MAX);
+    EXPECT_EQ(MAXABS_64F, 0.4 * sqrtMax64);
+    const double sqrtMax32 = std::sqrt(static_cast<double>(FLT_MAX));
+    EXPECT_EQ(MAXABS_32F, static_cast<float>(0.4 * sqrtMax32));
 }
 
 TEST_F(ZpVector, TheMisalignmentSettingReachesTheVectorsAddress) {

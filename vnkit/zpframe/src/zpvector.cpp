@@ -5,15 +5,12 @@
 
 #include <cfloat>
 #include <climits>
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
-
-const double MAXABS_64F = 0.4 * std::sqrt(DBL_MAX);
 
 unsigned zpVector::m_seed = 0;
 

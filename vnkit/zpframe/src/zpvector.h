@@ -24,8 +24,9 @@ enum SetMode : int {
 
 // The float nearest to 0.4 * sqrt(FLT_MAX): the bound of 32f data, leaving room for sums.
 constexpr float MAXABS_32F = 0x1.999998p62f;
-// 0.4 * sqrt(DBL_MAX): the bound of 64f data.
-extern const double MAXABS_64F;
+// 0.4 * sqrt(DBL_MAX), the bound of 64f data: a constant, so that no static initialiser of
+// another unit can read it before it is set.
+constexpr double MAXABS_64F = 5.3631231719770384e153;
 
 class zpVector : public kqObject {
 public:

@@ -1,3 +1,4 @@
+#include "hook_guard.h"
 #include "kqcstream.h"
 #include "kqtest.h"
 #include "zpdefault.h"
@@ -232,6 +233,61 @@ TEST(SizeText, ValueListOfSizes) {
     EXPECT_STREQ(size.defaultString().c_str(), "64x32; 128x64");
     EXPECT_THROW(size.translate("64x32; 128"), kqException);
     EXPECT_STREQ(size.defaultString().c_str(), "64x32; 128x64");
+}
+
+} // namespace
+
+namespace {
+
+// A largest cache of 1000 bytes: the in-cache window is 100 to 900 bytes, the out-of-cache
+// one from 1050.
+int cacheOf1000(int* size) {
+    *size = 1000;
+    return 0;
+}
+
+// An image of one byte per element whose size is the size parameter's value.
+class SizedImage : public zpImage {
+public:
+    explicit SizedImage(const kqIterator<ZepiSize>& parm) : parm(parm) {}
+    int objectSize() const override { return parm.value().width * parm.value().height; }
+
+private:
+    const kqIterator<ZepiSize>& parm;
+};
+
+struct WindowCase {
+    kqCacheIterator::Mode mode;
+    ZepiSize start;
+    const char* sizes; // every size tried, the last one fitting
+};
+
+TEST(CacheIteratorSize, ResizesIntoTheModesWindow) {
+    const HookGuard<kqCacheSizeQuery> cache(kqSetCacheSizeQuery, cacheOf1000);
+    const WindowCase cases[] = {
+        {kqCacheIterator::kInCache, {16, 16}, "16x16"},
+        {kqCacheIterator::kInCache, {4, 4}, "4x4 8x8 16x8"},
+        // 64 is already the largest power-of-two multiple below 100: only the step moves it.
+        {kqCacheIterator::kInCache, {1, 64}, "1x64 1x64 2x64"},
+        {kqCacheIterator::kOutOfCache, {16, 16}, "16x16 32x32 64x32"},
+        {kqCacheIterator::kOutOfCache, {2, 2}, "2x2 32x32 64x32"},
+    };
+    for (const WindowCase& c : cases) {
+        kqIterator<ZepiSize> size;
+        size.init({0, 0}, "Size", "");
+        size.add(c.start);
+        SizedImage image(size);
+        kqCacheIteratorSize iterator(size, &image);
+        ASSERT_TRUE(iterator.firstValue());
+        if (c.mode == kqCacheIterator::kOutOfCache) {
+            ASSERT_TRUE(iterator.nextValue());
+        }
+        kqString tried = size.valueString();
+        while (!iterator.validateSize() && iterator.repeatValue())
+            tried << " " << size.valueString();
+        EXPECT_STREQ(tried.c_str(), c.sizes) << "mode " << c.mode;
+        EXPECT_TRUE(iterator.validateSize());
+    }
 }
 
 } // namespace

@@ -172,6 +172,9 @@ public:
     static int reserveAllVectors();
     // setReservedCopy() of the owner of every recorded block; the number that put theirs back.
     static int resetAllVectors();
+    // What r counts as in the test's worst result: a note is "successfully" while the console
+    // shows errors only.
+    static kqResult countedResult(kqResult r);
     // Applies the x87 and SSE defaults and zeroes the watch: before each parameter set.
     static void initCtrlStatus();
     // Whether the x87 and the SSE watch saw a flag other than inexact; true when either did.

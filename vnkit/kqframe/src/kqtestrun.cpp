@@ -26,12 +26,6 @@ kqString keptTraceLog;
 // Marks the function in macroName whose tool re-initialises the data before each measurement.
 constexpr const char* kInitBeforeEachMarker = "Ibs";
 
-// At the errors-only console level notes never make a test worse than "successfully".
-kqResult testResultOf(kqResult r) {
-    const bool note = r >= kqResultWrongAccuracy && r <= kqResultNote;
-    return g_ostrm.outLevel <= OUT_ERR && note ? kqResultSuccess : r;
-}
-
 void raiseCurrentResult(kqResult r) {
     kqTest::m_currentResult = std::max(kqTest::m_currentResult, r);
 }
@@ -57,6 +51,12 @@ void closeStepsAbove(kqStringList::iterator outer) {
 }
 
 } // namespace
+
+// At the errors-only console level notes never make a test worse than "successfully".
+kqResult kqTest::countedResult(kqResult r) {
+    const bool note = r >= kqResultWrongAccuracy && r <= kqResultNote;
+    return g_ostrm.outLevel <= OUT_ERR && note ? kqResultSuccess : r;
+}
 
 bool kqTest::setIniSection(kqString function) {
     kqIniFile* ini = g_istrm.ini;
@@ -243,7 +243,7 @@ void kqTest::measureCombination() {
         printAllMemoryBlocks("after function calls");
     }
     r = std::max(r, checkCtrlStatus());
-    raiseCurrentResult(testResultOf(r));
+    raiseCurrentResult(countedResult(r));
     outputResult(r);
 }
 

@@ -1,6 +1,8 @@
 #include "kq.h"
 
+#include "kqcond.h"
 #include "kqoption.h"
+#include "kqstream.h"
 
 // Built by this unit's start-up code, after the test units registered: registration never
 // touches them.
@@ -59,8 +61,6 @@ kqSession::~kqSession() {
         delete option;
 }
 
-void kqSession::initSession() {}
-
 int kqSession::run(int, char**) {
     return 0;
 }
@@ -79,21 +79,9 @@ bool kqSession::startSession() {
     return true;
 }
 
-void kqSession::updateOptions() {}
-
 bool kqSession::parseCommandLine(int, char**) {
     return false;
 }
-
-void kqSession::listTests(int) {}
-
-void kqSession::hint(char, bool) {}
-
-void kqSession::hint_quick(bool) {}
-
-void kqSession::hint_full(bool) {}
-
-void kqSession::hint_descr(char) {}
 
 void kqSession::outputHeader() {}
 
@@ -105,6 +93,60 @@ void kqSession::readCommonData() {}
 
 void kqSession::unopenedFile() {
     fileUnopened = true;
+}
+
+void kqSession::setBatMode(bool on) {
+    batMode = on;
+}
+
+void kqSession::addAskMode(int bits) {
+    askMode |= bits;
+}
+
+void kqSession::setIniMode(kqString path, bool write) {
+    iniName = path;
+    iniWrite = write;
+}
+
+void kqSession::addLevelMode(int mask) {
+    levelMode |= mask;
+}
+
+void kqSession::setSglName(kqString name) {
+    sglName = genOutPath(name, extSgl);
+}
+
+void kqSession::addCondition(RunCondition* condition) {
+    conditions->insert(conditions->sentinel, condition);
+}
+
+void kqSession::logicCondition(int logic) {
+    conditions->logic = logic;
+}
+
+void kqSession::setEnumMode(int mode) {
+    enumMode = mode;
+}
+
+void kqSession::setQuickMode(bool on) {
+    quickMode = on;
+}
+
+void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
+    if (!canOpenToWrite(path)) {
+        reportUnopened(path, kIosWrite);
+        unopenedFile();
+        return;
+    }
+    pendingFiles.insert(pendingFiles.sentinel, PendingFile{&list, path, append});
+}
+
+bool kqSession::openOutputFiles() {
+    for (const PendingFile& file : pendingFiles)
+        if (!file.list->addStream(file.path, file.append))
+            unopenedFile();
+    pendingFiles.erase(pendingFiles.head, pendingFiles.sentinel);
+    return !fileUnopened;
 }
 
 void kqSession::setInDir(kqString dir) {

@@ -8,6 +8,8 @@
 
 class kqCommandList;
 class kqConditions;
+class kqFileList;
+class RunCondition;
 struct kqOption;
 
 // The default extensions of the file keys.
@@ -37,6 +39,13 @@ public:
     static constexpr int kNamesInResults = 1; // -q+: the name lines go into the result table
     static constexpr int kNameTable = 2;      // -q<file>: the name lines have a table of their own
     static constexpr int kNoListing = 100;    // enumMode without -e
+    // Bits of askMode.
+    static constexpr int kAskTiming = 1;
+    static constexpr int kAskParams = 2;
+    static constexpr int kAskMisalign = 4;
+    static constexpr int kAskEachTest = 8;
+    static constexpr int kAskAll = 15;
+    static constexpr int kAskDefault = kAskTiming | kAskParams; // neither -A nor -B
 
     kqConditions* conditions = nullptr; // -f, -t, -m, -k; not owned: it lives until the end
     kqList<kqOption*> options;          // the option table in registration order; owned
@@ -52,6 +61,14 @@ public:
     bool iniWrite = false;     // -I: the ini file is written back
     kqString optionEcho;       // the command-line echo being built
     kqString sglName;          // the signal file's path, empty for none
+
+    // A file key's file waiting to be opened.
+    struct PendingFile {
+        kqFileList* list;
+        kqString path;
+        bool append;
+    };
+    kqList<PendingFile> pendingFiles;
 
     static kqCommandList* pCmdList; // the command words of the run
     static kqString m_exePath;      // the program's path as started, the first argument unchanged
@@ -94,6 +111,30 @@ public:
     void setOutDir(kqString dir);
     // The argument, or the file title of the program when it is empty.
     void setDefName(kqString name);
+
+    // The option table (kqoption.cpp).
+    void initOption(char key, kqString help, kqString (*info)(kqString),
+                    void (*apply)(kqString, kqSession*), kqString descr, bool hidden);
+    // The first entry of the key, null when none has it.
+    kqOption* getOption(char key);
+
+    // What the key handlers set.
+    void setBatMode(bool on);
+    void addAskMode(int bits);
+    void setIniMode(kqString path, bool write);
+    void addLevelMode(int mask); // an OutputLevel mask, or several ORed
+    void setSglName(kqString name);
+    void addCondition(RunCondition* condition);
+    void logicCondition(int logic); // kqConditions::kLogicAnd or kLogicOr
+    void setEnumMode(int mode);
+    void setQuickMode(bool on);
+
+    // A file key's file, opened by openOutputFiles once every key was applied: a run that stops
+    // on a bad key must change no file. A path that cannot be written is reported now and
+    // marks the session.
+    void addOutputFile(kqFileList& list, kqString path, bool append);
+    // Opens the files of the file keys in their order; false when one did not open.
+    bool openOutputFiles();
 
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.

@@ -10,6 +10,52 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// An output file opened by name, held by every list that names its path: it is closed once,
+// when its last holder lets it go, whatever order the holders are destroyed in.
+struct SharedFile {
+    kqString name;
+    o_stream* stream;
+    int holders;
+};
+
+// Built before the streams and destroyed after them, as the streams release their files.
+std::vector<SharedFile> s_sharedFiles;
+
+SharedFile* findShared(const kqString& name) {
+    for (SharedFile& shared : s_sharedFiles)
+        if (shared.name == name)
+            return &shared;
+    return nullptr;
+}
+
+SharedFile* findShared(const o_stream* stream) {
+    for (SharedFile& shared : s_sharedFiles)
+        if (shared.stream == stream)
+            return &shared;
+    return nullptr;
+}
+
+// The registry forgets the file before it closes, as the close may report back through a list.
+void letGo(o_stream* stream) {
+    SharedFile* shared = findShared(stream);
+    if (shared != nullptr && --shared->holders > 0)
+        return;
+    if (shared != nullptr)
+        s_sharedFiles.erase(s_sharedFiles.begin() + (shared - s_sharedFiles.data()));
+    delete stream;
+}
+
+bool isHeldElsewhere(const o_stream* stream) {
+    const SharedFile* shared = findShared(stream);
+    return shared != nullptr && shared->holders > 1;
+}
+
+} // namespace
 
 // The process-wide streams, built in this order and destroyed in the reverse order.
 kqOStream g_ostrm;
@@ -79,6 +125,21 @@ void reportUnopened(const kqString& name, int flags) {
     g_ostrm << directionText(flags) << ": "
             << "\n"
             << MSG_END;
+}
+
+// access() asks for the very permissions an open would need, and touches nothing.
+bool canOpenToWrite(const kqString& name) {
+    if (name.length == 0)
+        return false;
+    struct stat info;
+    if (stat(name.data, &info) == 0)
+        return !S_ISDIR(info.st_mode) && access(name.data, W_OK) == 0;
+    if (errno != ENOENT)
+        return false;
+    kqString dir = name.getFileDir();
+    if (dir.length == 0)
+        dir = ".";
+    return access(dir.data, W_OK | X_OK) == 0;
 }
 
 // An empty name is refused as given: resolved, it would name a directory.
@@ -178,12 +239,29 @@ void kqFileList::releaseOwn() {
                 break;
             }
         }
-        delete stream;
+        letGo(stream);
     }
 }
 
-// The callers build the whole path themselves, so the name is not resolved again.
+bool kqFileList::holds(const o_stream* stream) const {
+    for (const o_stream* own : ownStreams)
+        if (own == stream)
+            return true;
+    return false;
+}
+
+// The callers build the whole path themselves, so the name is not resolved again. A path
+// already open is shared in the mode it was opened in: two handles on one file would overwrite
+// each other's data, and a list that holds it already would write every text twice.
 bool kqFileList::addStream(kqString name, bool append) {
+    if (SharedFile* shared = findShared(name)) {
+        if (holds(shared->stream))
+            return true;
+        ++shared->holders;
+        insert(sentinel, shared->stream);
+        ownStreams.insert(ownStreams.sentinel, shared->stream);
+        return true;
+    }
     const int flags = kIosWrite | kIosUnresolved | (append ? kIosAppend : 0);
     o_stream* stream = new o_stream(name, flags, true);
     if (!stream->isOpen()) {
@@ -192,6 +270,7 @@ bool kqFileList::addStream(kqString name, bool append) {
     }
     insert(sentinel, stream);
     ownStreams.insert(ownStreams.sentinel, stream);
+    s_sharedFiles.push_back({name, stream, 1});
     return true;
 }
 
@@ -200,11 +279,13 @@ void kqFileList::flush() {
         stream->flush();
 }
 
-// Flushed first, every file is still open when a failure is reported through this list.
+// Flushed first, every file is still open when a failure is reported through this list. A file
+// another list still holds stays open for it.
 void kqFileList::close() {
     flush();
     for (o_stream* stream : *this)
-        stream->close();
+        if (!isHeldElsewhere(stream))
+            stream->close();
 }
 
 kqOStream::kqOStream(int outLevel, int msgLevel) : outLevel(outLevel), msgLevel(msgLevel) {}

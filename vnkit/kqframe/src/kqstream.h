@@ -65,6 +65,10 @@ public:
 // give, at the error level.
 void reportUnopened(const kqString& name, int flags);
 
+// Whether the name, taken as given, could be opened to write without creating or changing
+// anything now: an existing file that is writable, or a missing one in a writable directory.
+bool canOpenToWrite(const kqString& name);
+
 // Writes to the file, or to standard output when the stream has none.
 o_stream& operator<<(o_stream& stream, const kqString& text);
 
@@ -92,25 +96,28 @@ enum OutputLevel : int {
     OUT_DATA = 0x47,
 };
 
-// The output files of a stream. Only the files its own addStream opened belong to it: those
-// it closes and deletes; any other entry (the console, a file lent by another stream) is left
-// to its owner. A file whose writes fail is reported once and stays in the list.
+// The output files of a stream. Only the files its own addStream opened belong to it; any other
+// entry (the console, a file lent by another stream) is left to its owner. A path is open once
+// per process: lists that add the same path hold one file, which the last holder closes. A file
+// whose writes fail is reported once and stays in the list.
 class kqFileList : public kqList<o_stream*> {
 public:
     kqFileList() = default;
     ~kqFileList() override;
 
-    // Opens the name, taken as given, for writing (appending when asked) and adds the file;
-    // false, with the failure reported and the list unchanged, when it does not open.
+    // Opens the name, taken as given, for writing (appending when asked) and adds the file, or
+    // adds the file already open under that name in its first mode; false, with the failure
+    // reported and the list unchanged, when it does not open.
     bool addStream(kqString name, bool append);
     void flush();
     void close();
-
-protected:
-    // Closes and deletes the files this list opened, each taken out of the list first.
+    // Lets go of the files this list opened, each taken out of the list first: a file no other
+    // list holds is closed and deleted.
     void releaseOwn();
 
 private:
+    bool holds(const o_stream* stream) const;
+
     kqList<o_stream*> ownStreams;
 };
 

@@ -25,7 +25,7 @@ public:
 
     FakeSession() {
         library.registerAndBind();
-        data().swap(savedData);
+        g_istrm.data.swap(savedData);
         session.initSession();
         kqSession::pCmdList = &words;
     }
@@ -34,7 +34,7 @@ public:
         for (RunCondition* condition : *session.conditions)
             delete condition;
         delete session.conditions;
-        data().swap(savedData);
+        g_istrm.data.swap(savedData);
         for (kqFileList* list : outputLists())
             list->releaseOwn();
         saved.restore();
@@ -65,9 +65,6 @@ public:
     }
 
 private:
-    // The -d pairs have no clear of their own; the list is emptied through its list base.
-    static kqList<kqData>& data() { return (kqList<kqData>&)g_istrm.data; }
-
     struct Settings {
         int numExtLoops = kqTool::m_numExtLoops, numMilliseconds = kqTool::m_numMilliseconds,
             minNumLoops = kqTool::m_minNumLoops, priority = kqTool::m_priority;
@@ -101,5 +98,5 @@ private:
             kqSession::m_nameExit = nameExit;
         }
     } saved;
-    kqList<kqData> savedData;
+    kqDataList savedData;
 };

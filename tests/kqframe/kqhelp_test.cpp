@@ -1,6 +1,7 @@
 // The option table as built and completed, the help screens over it, and the -e listing.
 #include "capture.h"
 #include "console.h"
+#include "fake_report_run.h"
 #include "fake_session.h"
 #include "kqcpufeatures.h"
 #include "kqreg.h"
@@ -142,3 +143,26 @@ TEST(KqHelpScreens, QuickHelpLineCounts) {
 }
 
 } // namespace
+
+// The listing under -e reads the process-wide test list; a run of fake tests stands in for it.
+class TestListing : public ReportRun {
+protected:
+    FakeSession fake;
+    kqTestList* const savedList = pTestList;
+    TestListing() { pTestList = &tests.list; }
+    ~TestListing() override { pTestList = savedList; }
+};
+
+TEST_F(TestListing, TheRunTitleThenTheSelectedTestsNumbered) {
+    addTest("zepsCRC16_8u", 0, kqResultSuccess);
+    addTest("zepsCRC24a_8u", 0, kqResultSuccess);
+    fake.apply({"-fCRC16"});
+    const ConsoleGuard console(OUT_PERF); // as the run leaves the console after parsing
+    const std::string listing = captureStdout([&] { fake.session.listTests(0); });
+    EXPECT_NE(listing.find("| CPU      : Example CPU"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("   #\tFunction\tTest\tSource\t\n"
+                           "   1\tzepsCRC16_8u\tCrc8uTest\tcrc8u.cpp\t\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("zepsCRC24a_8u"), std::string::npos) << "-f selects the listed tests";
+}

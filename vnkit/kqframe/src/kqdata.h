@@ -21,6 +21,9 @@ public:
 
     ~kqDataList() override = default;
 
+    // Exchanges the pairs with another list: a test keeps the process's -d pairs aside.
+    void swap(kqDataList& other) { kqList<kqData>::swap(other); }
+
     // Splits "name=value" at the first '=' (a text without one gives an empty value).
     void set(kqString text);
     // Both are trimmed; an empty name is ignored; the pair moves to the end.

@@ -495,8 +495,8 @@ int enumModeOf(const kqString& arg) {
 kqString e_info(kqString arg) {
     static const char* const kListings[] = {"enumerate not applied library functions and exit",
                                             "enumerate tested functions and exit",
-                                            "enumerate applied and not applied library functions "
-                                            "and exit"};
+                                            ("enumerate applied and not applied library functions "
+                                             "and exit")};
     if (kqSession::m_exitLevel == kqSession::kExitHelp)
         return kqSession::getExitInfo();
     return kListings[enumModeOf(arg) + 1];

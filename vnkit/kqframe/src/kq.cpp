@@ -65,16 +65,6 @@ int kqSession::run(int, char**) {
     return 0;
 }
 
-void kqSession::funcTitleToCStream() {}
-
-void kqSession::parmsTitleToCStream() {}
-
-void kqSession::resultTitleToCStream() {}
-
-void kqSession::putTableTitle() {}
-
-void kqSession::putTableTitleLine() {}
-
 bool kqSession::startSession() {
     return true;
 }
@@ -82,14 +72,6 @@ bool kqSession::startSession() {
 bool kqSession::parseCommandLine(int, char**) {
     return false;
 }
-
-void kqSession::outputHeader() {}
-
-void kqSession::outputFooter() {}
-
-void kqSession::outputSignal() {}
-
-void kqSession::readCommonData() {}
 
 void kqSession::unopenedFile() {
     fileUnopened = true;

@@ -136,6 +136,27 @@ public:
     // Opens the files of the file keys in their order; false when one did not open.
     bool openOutputFiles();
 
+    // The cells of the CSV title line: one function column and eight parameter columns. The
+    // three-column function title and its parameter titles serve tests that write the function
+    // name in three cells; nothing calls them yet.
+    static void kqFuncTitleToCStream();
+    static void kqParmsTitleToCStream();
+    static void zpFuncTitleToCStream();
+    static void zpParmsTitleToCStream();
+
+    // The data of the whole run, before the tests: the probes select the common parameters
+    // without asking anything, then the dialogues read them with the console shown at
+    // performance level, and finally the console gets the -L level and, unless each test asks,
+    // no input. Each reader gives its ask bit when its group was asked, else 0.
+    void selectTestParameters();
+    void beginCommonData();
+    void endCommonData();
+    int readTimingMethod();
+    int readTestParameters();
+    int readDataOffset();
+    // A dialogue's title centred in a box of stars, three lines of 79 characters.
+    static kqString getEnterTitle(kqString title);
+
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.
     static kqString getExitInfo();

@@ -1,5 +1,6 @@
 #include "kq.h"
 
+#include "kqcmdline.h"
 #include "kqcond.h"
 #include "kqoption.h"
 #include "kqstream.h"
@@ -56,7 +57,11 @@ kqString getDirPath(const kqString& name, const kqString& dir) {
 
 } // namespace
 
+kqSession::kqSession() = default;
+
 kqSession::~kqSession() {
+    if (pCmdList == ownCmdList.get())
+        pCmdList = nullptr;
     for (kqOption* option : options)
         delete option;
 }
@@ -67,10 +72,6 @@ int kqSession::run(int, char**) {
 
 bool kqSession::startSession() {
     return true;
-}
-
-bool kqSession::parseCommandLine(int, char**) {
-    return false;
 }
 
 void kqSession::unopenedFile() {

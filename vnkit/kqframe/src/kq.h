@@ -6,9 +6,12 @@
 #include "kqlist.h"
 #include "kqstring.h"
 
+#include <memory>
+
 class kqCommandList;
 class kqConditions;
 class kqFileList;
+class i_stream;
 class RunCondition;
 struct kqOption;
 
@@ -79,7 +82,7 @@ public:
     static int m_nameMode;          // kNamesInResults | kNameTable
     static bool m_nameExit;         // -Q: the tests stop after the parameter-name table
 
-    kqSession() = default;
+    kqSession();
     // Deletes the option table's entries; the conditions stay.
     virtual ~kqSession();
     kqSession(const kqSession&) = delete;
@@ -94,6 +97,9 @@ public:
     virtual void putTableTitleLine();
     virtual bool startSession();
     virtual void updateOptions();
+    // Reads the keys from one source, splices the response files in, echoes and applies every
+    // key, then opens the output files and the ini file; false, after the echo and a fatal
+    // line, when a file cannot be opened, and then no file was changed.
     virtual bool parseCommandLine(int argc, char** argv);
     virtual void listTests(int mode);
     virtual void hint(char ch, bool hide);
@@ -104,6 +110,12 @@ public:
     virtual void outputFooter();
     virtual void outputSignal();
     virtual void readCommonData();
+
+    // Appends the key's echo line and applies it; a key the table lacks is only echoed.
+    void applyOption(char key, kqString arg);
+    // The first line of the program's .cfg file, looked for in the current directory, then in
+    // the program's; false when neither exists. name is the file as opened.
+    bool readCfgFile(kqString& line, kqString& name);
 
     // A file key's file or a response file did not open: the run stops after the echo.
     void unopenedFile();
@@ -173,4 +185,13 @@ public:
     // A relative name placed in the input or the output directory; absolute names stay as given.
     static kqString getInPath(kqString name);
     static kqString getOutPath(kqString name);
+
+private:
+    std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read
+
+    static bool readFirstLine(i_stream& file, kqString& line);
+    void takeKeySource(int argc, char** argv);
+    void fixDirectories();
+    void echoAndApply(const kqOption& option, kqString arg);
+    bool finishParse(const char* fatal);
 };

@@ -226,4 +226,20 @@ TEST_F(CommonData, ARegisteredInitialiserGivesTheDefaults) {
                         " VectorAlign = 0\n");
 }
 
+TEST_F(CommonData, CommonParametersAreReadOnceAndNotAgainByTheTests) {
+    kqDefault<int> length(32, "Len", "");
+    kqList<kqParameter*> common;
+    common.insert(common.sentinel, &length);
+    g_pParmList = &common;
+    const ScriptedConsole answers("7\n");
+    const std::string shown = read({}, kqSession::kAskParams);
+    const std::string title =
+        box(" *                   Specify common test parameters, please                   *");
+    EXPECT_NE(shown.find(" Accuracy = 5\n" + title + "\n Len [32] =  Len = 7\n"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("End of common specifications"), std::string::npos);
+    EXPECT_EQ(length.value(), 7);
+    EXPECT_FALSE(length.settable);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "kq.h"
 
+#include "kqcmdline.h"
 #include "kqcond.h"
 #include "kqoption.h"
 #include "kqstream.h"
@@ -56,7 +57,11 @@ kqString getDirPath(const kqString& name, const kqString& dir) {
 
 } // namespace
 
+kqSession::kqSession() = default;
+
 kqSession::~kqSession() {
+    if (pCmdList == ownCmdList.get())
+        pCmdList = nullptr;
     for (kqOption* option : options)
         delete option;
 }
@@ -65,31 +70,9 @@ int kqSession::run(int, char**) {
     return 0;
 }
 
-void kqSession::funcTitleToCStream() {}
-
-void kqSession::parmsTitleToCStream() {}
-
-void kqSession::resultTitleToCStream() {}
-
-void kqSession::putTableTitle() {}
-
-void kqSession::putTableTitleLine() {}
-
 bool kqSession::startSession() {
     return true;
 }
-
-bool kqSession::parseCommandLine(int, char**) {
-    return false;
-}
-
-void kqSession::outputHeader() {}
-
-void kqSession::outputFooter() {}
-
-void kqSession::outputSignal() {}
-
-void kqSession::readCommonData() {}
 
 void kqSession::unopenedFile() {
     fileUnopened = true;

@@ -6,9 +6,12 @@
 #include "kqlist.h"
 #include "kqstring.h"
 
+#include <memory>
+
 class kqCommandList;
 class kqConditions;
 class kqFileList;
+class i_stream;
 class RunCondition;
 struct kqOption;
 
@@ -79,7 +82,7 @@ public:
     static int m_nameMode;          // kNamesInResults | kNameTable
     static bool m_nameExit;         // -Q: the tests stop after the parameter-name table
 
-    kqSession() = default;
+    kqSession();
     // Deletes the option table's entries; the conditions stay.
     virtual ~kqSession();
     kqSession(const kqSession&) = delete;
@@ -94,6 +97,9 @@ public:
     virtual void putTableTitleLine();
     virtual bool startSession();
     virtual void updateOptions();
+    // Reads the keys from one source, splices the response files in, echoes and applies every
+    // key, then opens the output files and the ini file; false, after the echo and a fatal
+    // line, when a file cannot be opened, and then no file was changed.
     virtual bool parseCommandLine(int argc, char** argv);
     virtual void listTests(int mode);
     virtual void hint(char ch, bool hide);
@@ -104,6 +110,12 @@ public:
     virtual void outputFooter();
     virtual void outputSignal();
     virtual void readCommonData();
+
+    // Appends the key's echo line and applies it; a key the table lacks is only echoed.
+    void applyOption(char key, kqString arg);
+    // The first line of the program's .cfg file, looked for in the current directory, then in
+    // the program's; false when neither exists. name is the file as opened.
+    bool readCfgFile(kqString& line, kqString& name);
 
     // A file key's file or a response file did not open: the run stops after the echo.
     void unopenedFile();
@@ -136,6 +148,27 @@ public:
     // Opens the files of the file keys in their order; false when one did not open.
     bool openOutputFiles();
 
+    // The cells of the CSV title line: one function column and eight parameter columns. The
+    // three-column function title and its parameter titles serve tests that write the function
+    // name in three cells; nothing calls them yet.
+    static void kqFuncTitleToCStream();
+    static void kqParmsTitleToCStream();
+    static void zpFuncTitleToCStream();
+    static void zpParmsTitleToCStream();
+
+    // The data of the whole run, before the tests: the probes select the common parameters
+    // without asking anything, then the dialogues read them with the console shown at
+    // performance level, and finally the console gets the -L level and, unless each test asks,
+    // no input. Each reader gives its ask bit when its group was asked, else 0.
+    void selectTestParameters();
+    void beginCommonData();
+    void endCommonData();
+    int readTimingMethod();
+    int readTestParameters();
+    int readDataOffset();
+    // A dialogue's title centred in a box of stars, three lines of 79 characters.
+    static kqString getEnterTitle(kqString title);
+
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.
     static kqString getExitInfo();
@@ -152,4 +185,13 @@ public:
     // A relative name placed in the input or the output directory; absolute names stay as given.
     static kqString getInPath(kqString name);
     static kqString getOutPath(kqString name);
+
+private:
+    std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read
+
+    static bool readFirstLine(i_stream& file, kqString& line);
+    void takeKeySource(int argc, char** argv);
+    void fixDirectories();
+    void echoAndApply(const kqOption& option, kqString arg);
+    bool finishParse(const char* fatal);
 };

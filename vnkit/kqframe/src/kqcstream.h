@@ -4,6 +4,8 @@
 // warn when two lines of one test have identical parameter cells.
 #include "kqstream.h"
 
+#include <utility>
+
 class kqCStream : public kqFileList {
 public:
     static constexpr int kMaxColms = 32;
@@ -38,6 +40,25 @@ private:
 
 // "\n" ends the line; any other text is the next cell.
 kqCStream& operator<<(kqCStream& stream, const kqString& text);
+
+// Exchanges the file lists of two table streams and their line counts for the life of the
+// guard, so that one stream's cell layout writes the other's lines. Only the lists are
+// exchanged: each stream still closes only the files its own addStream opened.
+class kqLentFiles {
+public:
+    kqLentFiles(kqCStream& a, kqCStream& b) : a(a), b(b) { exchange(); }
+    ~kqLentFiles() { exchange(); }
+    kqLentFiles(const kqLentFiles&) = delete;
+    kqLentFiles& operator=(const kqLentFiles&) = delete;
+
+private:
+    void exchange() {
+        static_cast<kqList<o_stream*>&>(a).swap(b);
+        std::swap(a.lineCount, b.lineCount);
+    }
+    kqCStream& a;
+    kqCStream& b;
+};
 
 extern kqCStream g_cstrm; // the result table
 extern kqCStream g_qstrm; // the parameter-name table

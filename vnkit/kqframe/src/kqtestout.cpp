@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <utility>
 
 namespace {
 
@@ -64,25 +63,6 @@ int clockDecimals(double x) {
 double finiteOrNone(double x) {
     return std::isfinite(x) ? x : 0;
 }
-
-// Exchanges the file lists of two table streams and their line counts for the life of the
-// guard, so that one stream's cell layout writes the other's lines. Only the lists are
-// exchanged: each stream still closes only the files its own addStream opened.
-class LentFiles {
-public:
-    LentFiles(kqCStream& a, kqCStream& b) : a(a), b(b) { exchange(); }
-    ~LentFiles() { exchange(); }
-    LentFiles(const LentFiles&) = delete;
-    LentFiles& operator=(const LentFiles&) = delete;
-
-private:
-    void exchange() {
-        static_cast<kqList<o_stream*>&>(a).swap(b);
-        std::swap(a.lineCount, b.lineCount);
-    }
-    kqCStream& a;
-    kqCStream& b;
-};
 
 } // namespace
 
@@ -293,7 +273,7 @@ void kqTest::putTableName() {
     if (kqSession::m_nameMode & kqSession::kNamesInResults)
         putTableNameLine();
     if (kqSession::m_nameMode & kqSession::kNameTable) {
-        const LentFiles nameTable(g_cstrm, g_qstrm);
+        const kqLentFiles nameTable(g_cstrm, g_qstrm);
         putTableNameLine();
     }
 }

@@ -1,0 +1,169 @@
+// Where a run's keys come from and how they are applied: the arguments, the first line of the
+// program's .cfg file or a compiled-in line; response files spliced in; every key echoed and
+// applied. A run that stops here changes no file: the output files and a written-back ini file
+// are only opened once every key was applied and nothing failed.
+#include "kq.h"
+#include "kqcmdline.h"
+#include "kqdata.h"
+#include "kqoption.h"
+#include "kqreg.h"
+#include "kqstream.h"
+
+namespace {
+
+constexpr char kCfgExt[] = ".cfg";
+
+// The keys that stop a run early, wherever they were read from.
+bool hasExitKey(const kqCommandList& list) {
+    return list.isKey('h') || list.isKey('?') || list.isKey('e') || list.isKey('v');
+}
+
+int exitLevelOf(const kqCommandList& list) {
+    if (list.isKey('?') || list.isKey('h'))
+        return kqSession::kExitHelp;
+    if (list.isKey('e'))
+        return kqSession::kExitList;
+    return list.isKey('v') ? kqSession::kExitVersion : kqSession::kExitNone;
+}
+
+// Each '@' key of the list as read is replaced by its file's keys; the keys spliced in are not
+// walked again, so a response file does not open another one.
+bool spliceResponseFiles(kqCommandList& list) {
+    bool allOpened = true;
+    for (kqCommandList::iterator node = list.head; node != list.sentinel;) {
+        const kqCommandList::iterator next = node->next;
+        if (node->value.key == '@') {
+            const kqString name = node->value.arg;
+            list.erase(node, next);
+            allOpened = list.insertFromFile(name, next) && allOpened;
+        }
+        node = next;
+    }
+    return allOpened;
+}
+
+} // namespace
+
+bool kqSession::readCfgFile(kqString& line, kqString& name) {
+    name = m_exePath.getFileTitle() + kCfgExt;
+    // Read silently: a run without a .cfg file is the usual case.
+    i_stream here(name, kIosRead | kIosUnresolved, false);
+    if (!here.isOpen()) {
+        name = m_exePath.getFileDir() + name;
+        i_stream beside(name, kIosRead | kIosUnresolved, false);
+        if (!beside.isOpen())
+            return false;
+        return readFirstLine(beside, line);
+    }
+    return readFirstLine(here, line);
+}
+
+bool kqSession::readFirstLine(i_stream& file, kqString& line) {
+    if (!file.getline(line))
+        line = "";
+    return true;
+}
+
+void kqSession::takeKeySource(int argc, char** argv) {
+    kqString line;
+    kqString name;
+    if (argc > 1) {
+        pCmdList->setArgs(argc - 1, argv + 1);
+        optionEcho += "\n";
+    } else if (readCfgFile(line, name)) {
+        pCmdList->setArgs(line.data != nullptr ? line.data : "");
+        optionEcho += kqString("read from ") + name + " file\n";
+    } else if (pCmdLine != nullptr) {
+        pCmdList->setArgs(pCmdLine->data != nullptr ? pCmdLine->data : "");
+        optionEcho += "set by _FORCE_CMDLINE preprocessor definition\n";
+    } else {
+        optionEcho = "";
+    }
+}
+
+// The directories and the default title come from the keys as read, before any response file.
+void kqSession::fixDirectories() {
+    kqString arg;
+    setInDir("");
+    if (pCmdList->getArg('p', arg))
+        setInDir(arg);
+    setOutDir("");
+    if (pCmdList->getArg('l', arg))
+        setOutDir(arg);
+    setDefName("");
+    if (pCmdList->getArg('n', arg))
+        setDefName(arg);
+}
+
+void kqSession::applyOption(char key, kqString arg) {
+    const char keyText[] = {'-', key, '\0'};
+    optionEcho += kqString(keyText) + arg + ": ";
+    const kqOption* option = getOption(key);
+    if (option == nullptr)
+        optionEcho += "ignored: incorrect option key\n";
+    else if (option->info == nullptr || option->apply == nullptr)
+        optionEcho += "ignored: response file inside a response file\n";
+    else
+        echoAndApply(*option, arg);
+}
+
+// The echo text only describes: the key is applied also when its text begins "ignored".
+void kqSession::echoAndApply(const kqOption& option, kqString arg) {
+    optionEcho += option.info(arg) + "\n";
+    option.apply(arg, this);
+}
+
+// The echo, and the fatal line when the run stops; false when it stops.
+bool kqSession::finishParse(const char* fatal) {
+    g_ostrm << optionEcho;
+    optionEcho = "";
+    if (fatal == nullptr)
+        return true;
+    g_ostrm << fatal;
+    return false;
+}
+
+bool kqSession::parseCommandLine(int argc, char** argv) {
+    m_exePath = argc > 0 ? argv[0] : "";
+    batMode = false;
+    askMode = 0;
+    quickMode = false;
+    enumMode = kNoListing;
+    m_nameMode = 0;
+    m_nameExit = false;
+    fileUnopened = false;
+    iniName = "";
+    iniWrite = false;
+    optionEcho = "Command line options: ";
+    ownCmdList = std::make_unique<kqCommandList>();
+    pCmdList = ownCmdList.get();
+
+    takeKeySource(argc, argv);
+    m_exitLevel = exitLevelOf(*pCmdList);
+    fixDirectories();
+    g_ostrm.setOutLevel(OUT_PERF);
+    if (!spliceResponseFiles(*pCmdList))
+        unopenedFile();
+    for (const kqCommandKey& key : *pCmdList)
+        applyOption(key.key, key.arg);
+
+    const char* const outputFatal = "FATAL FAIL: can't open output file for writing\n";
+    const char* const iniFatal = "FATAL FAIL: can't open ini-file for writing\n";
+    // An ini file is written back only by a run that measures: its echo says so otherwise.
+    const bool writeBack = iniWrite && m_exitLevel == kExitNone && !hasExitKey(*pCmdList);
+    const kqString iniPath = getInPath(iniName);
+    if (fileUnopened)
+        return finishParse(outputFatal);
+    if (writeBack && !canOpenToWrite(iniPath)) {
+        reportUnopened(iniPath, kIosWrite);
+        return finishParse(iniFatal);
+    }
+    if (!openOutputFiles())
+        return finishParse(outputFatal);
+    finishParse(nullptr);
+    if (iniName.length > 0 && (writeBack || !iniWrite) && !g_istrm.setIniFile(iniName, writeBack) &&
+        writeBack)
+        return finishParse(iniFatal);
+    updateOptions();
+    return true;
+}

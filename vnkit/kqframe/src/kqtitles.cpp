@@ -1,0 +1,106 @@
+// The run's frame: the CSV column-title line, the run header on every stream, the run summary
+// and the signal file that tells a watcher the run has ended.
+#include "kq.h"
+#include "kqcstream.h"
+#include "kqreport.h"
+#include "kqreportformat.h"
+#include "kqreportsum.h"
+#include "kqreporttext.h"
+#include "kqtest.h"
+#include "kqtestlist.h"
+
+#include <climits>
+#include <ctime>
+
+namespace {
+
+// Whole seconds of the run, within what the time text takes.
+int elapsedSeconds(const kqDate& date) {
+    const double seconds = std::difftime(date.stopTime, date.startTime);
+    return seconds < INT_MAX ? static_cast<int>(seconds) : INT_MAX;
+}
+
+void cellsToCStream(std::initializer_list<const char*> titles) {
+    for (const char* title : titles)
+        g_cstrm.setNextColm(title);
+}
+
+} // namespace
+
+void kqSession::kqFuncTitleToCStream() {
+    cellsToCStream({"function"});
+}
+
+void kqSession::kqParmsTitleToCStream() {
+    cellsToCStream({"Parm1", "Parm2", "Parm3", "Parm4", "Parm5", "Parm6", "Parm7", "Parm8"});
+}
+
+void kqSession::zpFuncTitleToCStream() {
+    cellsToCStream({"funcBase", "funcDataType", "funcDescriptor"});
+}
+
+void kqSession::zpParmsTitleToCStream() {
+    cellsToCStream({"Len/Size", "Parm1", "Parm2", "Parm3", "Parm4", "scaleFactor"});
+}
+
+void kqSession::funcTitleToCStream() {
+    kqFuncTitleToCStream();
+}
+
+void kqSession::parmsTitleToCStream() {
+    kqParmsTitleToCStream();
+}
+
+void kqSession::resultTitleToCStream() {
+    cellsToCStream({"Comment", "Clocks", "per", "Time (usec)", "MFlops"});
+    if (kqTest::m_hot != 0)
+        cellsToCStream({"Interest"});
+}
+
+void kqSession::putTableTitleLine() {
+    funcTitleToCStream();
+    parmsTitleToCStream();
+    kqTest::m_numParmsColm = g_cstrm.numColm;
+    resultTitleToCStream();
+    kqTest::m_numResultColm = g_cstrm.numColm - kqTest::m_numParmsColm;
+    g_cstrm.lineOut(0);
+}
+
+void kqSession::putTableTitle() {
+    putTableTitleLine();
+    if ((m_nameMode & kNameTable) == 0)
+        return;
+    const kqLentFiles nameTable(g_cstrm, g_qstrm);
+    putTableTitleLine();
+}
+
+void kqSession::outputHeader() {
+    kqReportTitle title(*pTestList);
+    g_ostrm << title;
+    g_cstrm << title;
+    g_qstrm << title;
+    g_ustrm << title;
+    kqReportTestResult columns(nullptr);
+    g_ustrm << columns;
+}
+
+void kqSession::outputFooter() {
+    kqReportEnd end(*pTestList);
+    g_ostrm << MSG_FAIL << end << MSG_END;
+    g_ustrm << end;
+}
+
+void kqSession::outputSignal() {
+    if (sglName.length == 0)
+        return;
+    o_stream file(sglName, kIosWrite | kIosUnresolved, true);
+    if (!file.isOpen())
+        return;
+    const time_t end = pTestList->date.stopTime;
+    file << kqReportFormat::getTimeStr(elapsedSeconds(pTestList->date));
+    file << "\n";
+    // ctime has no text for a time it cannot represent; the file keeps its three lines.
+    const char* calendar = std::ctime(&end);
+    file << (calendar != nullptr ? calendar : "\n");
+    file << "\n";
+}

@@ -73,6 +73,13 @@ TEST_F(VeltrumRun, StopsBeforeTheHeader) {
     EXPECT_LT(run("-h").console.find(kBanner), run("-h").console.find("QUICK HELP"));
 }
 
+// The signal file tells a waiting script that the run is over, however it ended.
+TEST_F(VeltrumRun, WritesTheSignalFileWhenParsingFails) {
+    const RunOutcome outcome = run("-gdone -onothere/out.txt");
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("done.end"))) << outcome.console;
+}
+
 // The listing: the processor report first, then the nine CRCs sorted by function name.
 TEST_F(VeltrumRun, ListsTheTestsAfterTheHeader) {
     const RunOutcome outcome = run("-B -e");

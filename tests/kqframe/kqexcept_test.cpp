@@ -224,21 +224,34 @@ TEST(VnSignalDeathTest, StackOverflowUnderAGuardIsCaught) {
         testing::ExitedWithCode(0), "--ZEP. Signal: Illegal storage access\\.");
 }
 
+// The text as a death test's pattern: its dots and commas stand for themselves.
+std::string escaped(const char* text) {
+    std::string pattern;
+    for (const char* c = text; *c != 0; ++c) {
+        if (*c == '.')
+            pattern += '\\';
+        pattern += *c;
+    }
+    return pattern;
+}
+
 void withoutCoreFile() {
     const rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
 }
 
-// With no step running, and after the last step ended, a fault takes its default course.
+// With no step running, and after the last step ended, a fault is named on standard error and
+// takes its default course.
 TEST(VnSignalDeathTest, FaultWithNoGuardEndsTheProcessWithThatSignal) {
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
+        const std::string fatalLine = "^FATAL FAIL: " + escaped(fault.text) + "\n$";
         EXPECT_EXIT(
             {
                 withoutCoreFile();
                 fault.raise();
             },
-            testing::KilledBySignal(fault.signal), "");
+            testing::KilledBySignal(fault.signal), fatalLine);
         EXPECT_EXIT(
             {
                 withoutCoreFile();
@@ -246,7 +259,7 @@ TEST(VnSignalDeathTest, FaultWithNoGuardEndsTheProcessWithThatSignal) {
                 messageOf(fault.raise);
                 fault.raise();
             },
-            testing::KilledBySignal(fault.signal), "");
+            testing::KilledBySignal(fault.signal), fatalLine);
     }
 }
 

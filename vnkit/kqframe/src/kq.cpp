@@ -66,14 +66,6 @@ kqSession::~kqSession() {
         delete option;
 }
 
-int kqSession::run(int, char**) {
-    return 0;
-}
-
-bool kqSession::startSession() {
-    return true;
-}
-
 void kqSession::unopenedFile() {
     fileUnopened = true;
 }

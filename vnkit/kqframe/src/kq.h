@@ -60,6 +60,7 @@ public:
     bool quickMode = false;    // -s-: the tests are not sorted
     int enumMode = kNoListing; // -e: the listing mode, -1, 0 or 1
     bool fileUnopened = false; // an output file or a response file did not open
+    bool fatalStop = false;    // the run stopped on a FATAL FAIL line: nothing was measured
     kqString iniName;          // the ini file's path, empty for none
     bool iniWrite = false;     // -I: the ini file is written back
     kqString optionEcho;       // the command-line echo being built
@@ -95,6 +96,7 @@ public:
     virtual void resultTitleToCStream();
     virtual void putTableTitle();
     virtual void putTableTitleLine();
+    // Between parsing and the run; false stops the run. A hook for derived sessions.
     virtual bool startSession();
     virtual void updateOptions();
     // Reads the keys from one source, splices the response files in, echoes and applies every
@@ -110,6 +112,11 @@ public:
     virtual void outputFooter();
     virtual void outputSignal();
     virtual void readCommonData();
+
+    // The version banner and the help; true when the run must stop.
+    bool hintOutput();
+    // The -e listing; true when the tests were listed.
+    bool enumOutput();
 
     // Appends the key's echo line and applies it; a key the table lacks is only echoed.
     void applyOption(char key, kqString arg);
@@ -189,6 +196,8 @@ public:
 private:
     std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read
 
+    bool runToHeader(int argc, char** argv);
+    int measure();
     static bool readFirstLine(i_stream& file, kqString& line);
     void takeKeySource(int argc, char** argv);
     void fixDirectories();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 kqException::kqException(const char* text) {
     std::snprintf(infoText, sizeof infoText, "%s", text);
@@ -42,6 +43,43 @@ void useAlternateStack() {
     sigaltstack(&ours, nullptr);
 }
 
+constexpr char kFatalPrefix[] = "FATAL FAIL: ";
+constexpr std::size_t kFatalLineSize = 96; // the longest text, its prefix and line end fit
+
+// "FATAL FAIL: ", the signal's text and a line end, built at compile time: the handler may
+// only write it, with no formatting of its own.
+struct SignalText {
+    const char* info; // the text alone, for the exception
+    char line[kFatalLineSize] = {};
+    std::size_t size = 0;
+
+    constexpr explicit SignalText(const char* text) : info(text) {
+        for (const char* c = kFatalPrefix; *c != 0; ++c)
+            line[size++] = *c;
+        for (const char* c = text; *c != 0; ++c)
+            line[size++] = *c;
+        line[size++] = '\n';
+    }
+};
+
+constexpr SignalText kFpeText("FP fail, such as overflow, division by zero, invalid operation.");
+constexpr SignalText kIllText("Illegal instruction.");
+constexpr SignalText kSegvText("Illegal storage access.");
+constexpr SignalText kUnknownText("Unknown exception");
+
+const SignalText& signalText(int signal) {
+    switch (signal) {
+    case SIGFPE:
+        return kFpeText;
+    case SIGILL:
+        return kIllText;
+    case SIGSEGV:
+        return kSegvText;
+    default:
+        return kUnknownText;
+    }
+}
+
 void setAction(int signal, void (*handler)(int), int flags) {
     struct sigaction action = {};
     action.sa_handler = handler;
@@ -63,11 +101,15 @@ vnSignal::vnSignal() {
     setAction(SIGXFSZ, SIG_IGN, 0);
 }
 
-// A point whose step has ended lies in a dead frame: with none in force the fault takes its
-// default course once the handler returns (the signal, blocked until then, is pending).
+// A point whose step has ended lies in a dead frame: with none in force the fault is named on
+// standard error and takes its default course once the handler returns (the signal, blocked
+// until then, is pending).
 void vnSignal::sig_fpe(int signal) {
     m_code = signal;
     if (!m_pointValid) {
+        const SignalText& text = signalText(signal);
+        // Nothing can be done if standard error is gone; the signal still ends the process.
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text.line, text.size);
         setAction(signal, SIG_DFL, 0);
         raise(signal);
         return;
@@ -77,16 +119,7 @@ void vnSignal::sig_fpe(int signal) {
 }
 
 const char* vnSignal::getInfo() {
-    switch (m_code) {
-    case SIGFPE:
-        return "FP fail, such as overflow, division by zero, invalid operation.";
-    case SIGILL:
-        return "Illegal instruction.";
-    case SIGSEGV:
-        return "Illegal storage access.";
-    default:
-        return "Unknown exception";
-    }
+    return signalText(m_code).info;
 }
 
 vnSignalGuard::vnSignalGuard() : outerValid(vnSignal::m_pointValid) {

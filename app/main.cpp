@@ -1,0 +1,26 @@
+// The veltrum program: one session runs the command line. The exit status is 0 whatever was
+// measured; only a run stopped by a FATAL FAIL line, which measured nothing, exits with 1.
+#include "kq.h"
+#include "kqbase.h"
+#include "kqreg.h"
+#include "kqtrace.h"
+#include "zepcore.h"
+
+namespace {
+
+// Flush-to-zero: denormal results would slow the measured loops by orders of magnitude.
+constexpr unsigned int kFlushToZero = 0x8000;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Called directly: the library binding is not made yet.
+    zepFpuSsx4VN(zepSsxSetControl, kFlushToZero, kFlushToZero);
+    g_trace.traceIn("main");
+    if (pSession == nullptr)
+        pSession = new kqSession;
+    pSession->run(argc, argv);
+    kqFreeAll();
+    g_trace.traceOut("main");
+    return pSession->fatalStop ? 1 : 0;
+}

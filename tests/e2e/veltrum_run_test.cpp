@@ -1,0 +1,113 @@
+// The real veltrum program, run in a directory of its own through a link placed there, so that
+// every file it writes by default lands in that directory.
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct RunOutcome {
+    std::string console; // standard output and standard error, interleaved
+    int exitStatus;
+};
+
+class VeltrumRun : public testing::Test {
+protected:
+    TempDir dir;
+
+    VeltrumRun() { std::filesystem::create_symlink(VELTRUM_PROGRAM, dir.file("veltrum")); }
+
+    RunOutcome run(const std::string& args) const {
+        // The runner is empty for a native build, the emulator where the kernel runs no
+        // programs of the build's word size.
+        const std::string command =
+            "cd '" + dir.dir() + "' && " VELTRUM_RUNNER " ./veltrum " + args + " 2>&1 </dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        RunOutcome outcome{"", -1};
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            outcome.console.append(buffer, n);
+        const int status = pclose(pipe);
+        outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+};
+
+const char kBanner[] = "Veltrum (KQ) version 2.0\n";
+const char kHeader[] = "| CPU      : ";
+
+// Runs that stop before the run header: no frequency estimate, no test.
+struct EarlyStopCase {
+    const char* args;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+    int exitStatus;
+};
+
+const EarlyStopCase kEarlyStops[] = {
+    {"-v", {kBanner}, {kHeader, "--calling", "Sorting functions..."}, 0},
+    // The banner comes before the help; nothing is listed although -e was given.
+    {"-h -e", {kBanner, "QUICK HELP"}, {kHeader, "__kqTovakCpu"}, 0},
+    {"-onothere/out.txt",
+     {"FATAL FAIL: can't open output file for writing\n"},
+     {kBanner, kHeader},
+     1},
+};
+
+TEST_F(VeltrumRun, StopsBeforeTheHeader) {
+    for (const EarlyStopCase& c : kEarlyStops) {
+        SCOPED_TRACE(c.args);
+        const RunOutcome outcome = run(c.args);
+        for (const char* text : c.shown)
+            EXPECT_NE(outcome.console.find(text), std::string::npos) << text << outcome.console;
+        for (const char* text : c.absent)
+            EXPECT_EQ(outcome.console.find(text), std::string::npos) << text << outcome.console;
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    }
+    EXPECT_LT(run("-h").console.find(kBanner), run("-h").console.find("QUICK HELP"));
+}
+
+// The signal file tells a waiting script that the run is over, however it ended.
+TEST_F(VeltrumRun, WritesTheSignalFileWhenParsingFails) {
+    const RunOutcome outcome = run("-gdone -onothere/out.txt");
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("done.end"))) << outcome.console;
+}
+
+// The listing: the processor report first, then the nine CRCs sorted by function name.
+TEST_F(VeltrumRun, ListsTheTestsAfterTheHeader) {
+    const RunOutcome outcome = run("-B -e");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.console.find(kBanner), std::string::npos);
+    const std::vector<std::string> order = {
+        "Tovak ZEP Core library functions have been integrated into KQ\n",
+        "Tovak ZEP libraries information has been set into KQ\n",
+        "Sorting functions...\n",
+        kHeader,
+        "   1\t__kqTovakCpu\t__kqTovakCpuTest\tkq\t\n",
+        "   2\tzepsCRC_8u\tCrc8uTest\tp_crc_8u_ml\t\n",
+        "   3\tzepsCRC16_1u\t",
+        "   4\tzepsCRC16_8u\t",
+        "   5\tzepsCRC24a_1u\t",
+        "   6\tzepsCRC24a_8u\t",
+        "   7\tzepsCRC24b_1u\t",
+        "   8\tzepsCRC24b_8u\t",
+        "   9\tzepsCRC24c_1u\t",
+        "  10\tzepsCRC24c_8u\tCrc8uTest\tp_crc_8u_ml\t\n",
+    };
+    size_t from = 0;
+    for (const std::string& text : order) {
+        const size_t at = outcome.console.find(text, from);
+        ASSERT_NE(at, std::string::npos) << text << " after " << from << ":\n" << outcome.console;
+        from = at + text.size();
+    }
+    EXPECT_EQ(outcome.console.find("  11\t", from), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The session's main sequence: binding the library, parsing the keys, applying the library
+// settings, collecting the library lines, then either listing the tests or reading the common
+// data and running them. The order of the steps is the run's contract.
+#include "kq.h"
+
+#include "kqcpuidtest.h"
+#include "kqentrypoints.h"
+#include "kqlibinfo.h"
+#include "kqlibstart.h"
+#include "kqreg.h"
+#include "kqstream.h"
+#include "kqtestlist.h"
+#include "zepe.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr char kIntegrated[] = "\nTovak ZEP Core library functions have been integrated into KQ\n";
+constexpr char kLibrariesSet[] = "Tovak ZEP libraries information has been set into KQ\n";
+// The pseudo-test's source is the session unit, whose file title names it.
+constexpr char kSessionSource[] = "vnkit/kqframe/src/kq";
+
+void bindLibrary() {
+    zepEnvironment();
+    g_ostrm << kIntegrated;
+}
+
+// A null record is skipped and a null text taken as empty: a library may leave them out.
+void collectLibraryLines() {
+    for (kqZepVersionQuery query : *zepVersionList) {
+        const ZepLibraryVersion* version = query();
+        if (version == nullptr)
+            continue;
+        kqString line;
+        line << version->name << ", " << version->version << ", " << version->buildDate;
+        kqRegLibInfo(line);
+    }
+    g_ostrm << kLibrariesSet;
+}
+
+// The library settings of -T and -N, then the binding once more: it may rebind for the
+// features just selected.
+void applyLibrarySettings() {
+    initStaticCpu();
+    setNumThreads();
+    bindLibrary();
+    kqFillEntryPoints();
+}
+
+void deleteTests() {
+    for (kqTest*& test : *pTestList) {
+        delete test;
+        test = nullptr;
+    }
+    delete pTestList;
+    pTestList = nullptr;
+}
+
+} // namespace
+
+int kqSession::run(int argc, char** argv) {
+    g_ostrm.setMsgLevel(MSG_PERF);
+    g_ostrm.insert(g_ostrm.sentinel, &c_out);
+    if (zepEnvironment != nullptr)
+        bindLibrary();
+    kqFillEntryPoints();
+    initSession();
+    kqRegTest(new __kqTovakCpuTest(kSessionSource));
+    pTestList->date.startTime = time(nullptr);
+
+    int result = 0;
+    if (runToHeader(argc, argv) && !enumOutput())
+        result = measure();
+    else
+        pTestList->date.stopTime = time(nullptr);
+    outputSignal();
+    deleteTests();
+    return result;
+}
+
+// Parsing, the library settings and lines, the sorting and the header; false when the run
+// stops before the header.
+bool kqSession::runToHeader(int argc, char** argv) {
+    if (!parseCommandLine(argc, argv)) {
+        fatalStop = true;
+        return false;
+    }
+    if (!startSession() || hintOutput())
+        return false;
+    if (zepEnvironment != nullptr)
+        applyLibrarySettings();
+    if (zepVersionList != nullptr)
+        collectLibraryLines();
+    if (!quickMode) {
+        // Straight to standard output: a progress line, not part of the -o copies.
+        std::printf("Sorting functions...");
+        pTestList->sortFunc();
+        std::printf("\n");
+    }
+    pTestList->startWithCpuTest();
+    outputHeader();
+    return true;
+}
+
+int kqSession::measure() {
+    if (s_parmFunc != nullptr)
+        s_parmFunc();
+    selectTestParameters();
+    beginCommonData();
+    readCommonData();
+    endCommonData();
+    if (g_pHotList == nullptr)
+        g_pHotList = new kqStringList;
+    putTableTitle();
+    const int result = pTestList->runTests(*conditions);
+    pTestList->date.stopTime = time(nullptr);
+    outputFooter();
+    return result;
+}
+
+bool kqSession::startSession() {
+    return true;
+}
+
+bool kqSession::hintOutput() {
+    if (!s_version && s_hintArg == 0)
+        return false;
+    kqString banner("Veltrum (KQ) version ");
+    banner << KQ_version << "\n";
+    g_ostrm << banner;
+    if (s_hintArg != 0)
+        hint(s_hintArg, s_hintHide);
+    return true;
+}
+
+bool kqSession::enumOutput() {
+    if (enumMode > 1)
+        return false;
+    listTests(enumMode);
+    return true;
+}

@@ -245,7 +245,8 @@ void withoutCoreFile() {
 TEST(VnSignalDeathTest, FaultWithNoGuardEndsTheProcessWithThatSignal) {
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
-        const std::string fatalLine = "^FATAL FAIL: " + escaped(fault.text) + "\n$";
+        // First, a whole line: an emulator may add its own report of the signal behind it.
+        const std::string fatalLine = "^FATAL FAIL: " + escaped(fault.text) + "\n";
         EXPECT_EXIT(
             {
                 withoutCoreFile();

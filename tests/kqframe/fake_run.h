@@ -8,6 +8,7 @@
 #include "fake_timing.h"
 #include "kqiterator.h"
 #include "kqtest.h"
+#include "scoped_value.h"
 #include "temp_dir.h"
 
 #include <cstdio>
@@ -101,9 +102,7 @@ public:
 
     explicit RunSandbox(OutputLevel level)
         : rows(g_cstrm, dir.file("result.csv")), console(level),
-          session("", "", "/opt/veltrum/kq_e"), tool(g_tool), parmsColm(kqTest::m_numParmsColm),
-          resultColm(kqTest::m_numResultColm), hot(kqTest::m_hot), pressing(kqTest::m_pressing),
-          cache(kqTest::m_cache) {
+          session("", "", "/opt/veltrum/kq_e") {
         g_tool.setMethodLoop(1);
         kqTest::m_numParmsColm = kParmsColumns;
         kqTest::m_numResultColm = kResultColumns;
@@ -115,12 +114,6 @@ public:
     ~RunSandbox() {
         g_cstrm.identicalLinesStart(0);
         g_cstrm.tableFlush();
-        g_tool = tool;
-        kqTest::m_numParmsColm = parmsColm;
-        kqTest::m_numResultColm = resultColm;
-        kqTest::m_hot = hot;
-        kqTest::m_pressing = pressing;
-        kqTest::m_cache = cache;
         kqTest::m_currentResult = kqResultNotRun;
     }
     RunSandbox(const RunSandbox&) = delete;
@@ -136,10 +129,10 @@ private:
     TimingSandbox timing;
     ConsoleGuard console;
     SessionDirsGuard session;
-    kqTool tool;
-    int parmsColm;
-    int resultColm;
-    int hot;
-    bool pressing;
-    bool cache;
+    ScopedValue<kqTool> tool{g_tool};
+    ScopedValue<int> parmsColm{kqTest::m_numParmsColm};
+    ScopedValue<int> resultColm{kqTest::m_numResultColm};
+    ScopedValue<int> hot{kqTest::m_hot};
+    ScopedValue<bool> pressing{kqTest::m_pressing};
+    ScopedValue<bool> cache{kqTest::m_cache};
 };

@@ -1,46 +1,21 @@
-// The real veltrum program, run in a directory of its own through a link placed there, so that
-// every file it writes by default lands in that directory.
-#include "temp_dir.h"
+// The program's early stops, its exit status and the listing.
+#include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct RunOutcome {
-    std::string console; // standard output and standard error, interleaved
-    int exitStatus;
-};
-
 class VeltrumRun : public testing::Test {
 protected:
-    TempDir dir;
+    VeltrumDir program;
+    const TempDir& dir = program.dir;
 
-    VeltrumRun() { std::filesystem::create_symlink(VELTRUM_PROGRAM, dir.file("veltrum")); }
-
-    RunOutcome run(const std::string& args) const {
-        // The runner is empty for a native build, the emulator where the kernel runs no
-        // programs of the build's word size.
-        const std::string command =
-            "cd '" + dir.dir() + "' && " VELTRUM_RUNNER " ./veltrum " + args + " 2>&1 </dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        RunOutcome outcome{"", -1};
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            outcome.console.append(buffer, n);
-        const int status = pclose(pipe);
-        outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
-    }
+    RunOutcome run(const std::string& args) const { return program.run(args); }
 };
-
-const char kBanner[] = "Veltrum (KQ) version 2.0\n";
-const char kHeader[] = "| CPU      : ";
 
 // Runs that stop before the run header: no frequency estimate, no test.
 struct EarlyStopCase {

@@ -1,0 +1,89 @@
+#pragma once
+// The real veltrum program, run in a directory of its own through a link placed there, so that
+// every file it writes by default lands in that directory.
+#include "temp_dir.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+struct RunOutcome {
+    std::string console; // standard output and standard error, interleaved
+    int exitStatus;
+};
+
+class VeltrumDir {
+public:
+    TempDir dir;
+
+    VeltrumDir() { std::filesystem::create_symlink(VELTRUM_PROGRAM, dir.file("veltrum")); }
+
+    // A run started in the directory as ./veltrum, with the input text on standard input.
+    RunOutcome run(const std::string& args, const std::string& input = "") const {
+        return runFrom("", "./veltrum", args, input);
+    }
+
+    // A run started from a folder of the directory with the program path as given.
+    RunOutcome runFrom(const std::string& folder, const std::string& program,
+                       const std::string& args, const std::string& input = "") const {
+        dir.write("stdin.txt", input);
+        // The runner is empty for a native build, the emulator where the kernel runs no
+        // programs of the build's word size.
+        const std::string command = "cd '" + dir.dir() + folder + "' && " VELTRUM_RUNNER " " +
+                                    program + " " + args + " 2>&1 <'" + dir.file("stdin.txt") + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        RunOutcome outcome{"", -1};
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            outcome.console.append(buffer, n);
+        const int status = pclose(pipe);
+        outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+};
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The text's lines without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The fields of a CSV line, at least one; nothing in the tables is quoted.
+inline std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// The texts must stand in the given order; the place after the last one, or npos.
+inline size_t findInOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t from = 0;
+    for (const std::string& part : parts) {
+        const size_t at = text.find(part, from);
+        if (at == std::string::npos)
+            return std::string::npos;
+        from = at + part.size();
+    }
+    return from;
+}
+
+// The run header's first line, written once the run gets past parsing and the help.
+inline constexpr char kHeader[] = "| CPU      : ";
+
+// The version banner, written for -v, -h and -? before anything else of the run.
+inline constexpr char kBanner[] = "Veltrum (KQ) version 2.0\n";

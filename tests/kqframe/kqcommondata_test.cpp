@@ -10,6 +10,7 @@
 
 #include "capture.h"
 #include "console.h"
+#include "scoped_value.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,12 @@ private:
 };
 
 // Everything the dialogues change is put back: the timing tool, the allocator's vector
-// settings, the -d pairs, the input source, the timing initialiser and the common parameters.
+// settings, the -d pairs, the input source and where the last value came from, the timing
+// initialiser and the common parameters.
 class CommonData : public ::testing::Test {
 protected:
     SessionDirsGuard dirs{"", "", "/bin/kq", "kq"};
+    ScopedValue<int> lastSource{g_istrm.source};
     ConsoleGuard console{OUT_ERR};
     kqSession session;
 

@@ -1,6 +1,7 @@
 // A veltrum whose measured functions fault: each faulting test is reported with its fault, the
 // run goes on with the next test and ends normally, and every file it writes is whole.
 #include "faults.h"
+#include "fp_traps.h"
 #include "program_run.h"
 #include "run_files.h"
 
@@ -22,10 +23,11 @@ struct FaultCase {
     const char* tag;    // the test's result in the report and the summary file
 };
 
+const char kFpSignal[] =
+    "--ZEP. Signal: FP fail, such as overflow, division by zero, invalid operation. in ";
+
 const FaultCase kFaults[] = {
-    {"faultDivideByZero", divideByZero, SIGFPE,
-     "--ZEP. Signal: FP fail, such as overflow, division by zero, invalid operation. in ",
-     "EXCPTFAIL"},
+    {"faultDivideByZero", divideByZero, SIGFPE, kFpSignal, "EXCPTFAIL"},
     {"faultNullWrite", writeThroughNull, SIGSEGV, "--ZEP. Signal: Illegal storage access. in ",
      "EXCPTFAIL"},
     {"faultX87Invalid", x87InvalidOperation, 0, "-- modified control status on test parameters:\n",
@@ -129,6 +131,20 @@ TEST(FaultRun, EveryFileStaysWhole) {
     ASSERT_GE(copy.size(), closing.size());
     EXPECT_EQ(copy.substr(copy.size() - closing.size()), closing);
     EXPECT_NE(copy.find("| KQ Summary"), std::string::npos);
+}
+
+// With -W the invalid operation traps at the next x87 instruction, inside the measured call,
+// and the test after it measures with the control word put back.
+TEST(FaultRun, AnUnmaskedX87InvalidOperationIsAnException) {
+    SKIP_UNLESS_X87_FAULTS_TRAP();
+    const ProgramRun program(VELTRUM_PROGRAM, VELTRUM_RUNNER);
+    const ProgramOutcome outcome =
+        program.run("-B -W -dVectorLength=32 -f=faultX87Invalid -f=zepsCRC_8u -kor -u");
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
+    const SummaryFile summary = readSummary(program.dir.read("veltrum_sum.csv"));
+    EXPECT_EQ(summary.results.at("faultX87Invalid"), "EXCPTFAIL");
+    EXPECT_EQ(summary.results.at("zepsCRC_8u"), "OK");
+    EXPECT_NE(outcome.console.find(kFpSignal), std::string::npos) << outcome.console;
 }
 
 } // namespace

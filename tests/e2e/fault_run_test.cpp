@@ -2,8 +2,8 @@
 // run goes on with the next test and ends normally, and every file it writes is whole.
 #include "faults.h"
 #include "fp_traps.h"
-#include "program_run.h"
-#include "run_files.h"
+#include "veltrum_files.h"
+#include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,8 +71,8 @@ std::string resultLine(const char* tag, const char* function) {
 // notes on the console, so that a modified control status is a result of its own.
 class FaultRun {
 public:
-    ProgramRun program{VELTRUM_PROGRAM, VELTRUM_RUNNER};
-    ProgramOutcome outcome = program.run("-B -LW -dVectorLength=32 -f-CRC1 -f-CRC2 -u -r -g -o");
+    VeltrumDir program{VELTRUM_FAULTS_PROGRAM};
+    RunOutcome outcome = program.run("-B -LW -dVectorLength=32 -f-CRC1 -f-CRC2 -u -r -g -o");
     SummaryFile summary = readSummary(program.dir.read("veltrum_sum.csv"));
 
     // The console text of one test, from its title to its result line.
@@ -119,10 +120,13 @@ TEST(FaultRun, GoesOnWithTheNextTestAndEndsNormally) {
 TEST(FaultRun, EveryFileStaysWhole) {
     const FaultRun& run = faultRun();
     // Only the tests that measured have rows: the faulted ones are dropped whole.
-    for (const std::string& row : resultRows(run.program.dir.read("veltrum.csv")))
-        EXPECT_TRUE(row.rfind("faultX87Invalid,", 0) == 0 || row.rfind("zepsCRC,8u,", 0) == 0)
-            << row;
-    EXPECT_EQ(run.summary.counts.size(), 11u);
+    std::vector<std::string> measured;
+    for (const std::vector<std::string>& row :
+         rowsAfter(run.program.dir.read("veltrum.csv"), kResultTitles)) {
+        EXPECT_EQ(row.size(), 14u) << row[0];
+        measured.push_back(row[0]);
+    }
+    EXPECT_EQ(measured, std::vector<std::string>({"faultX87Invalid", "zepsCRC"}));
     const std::string signal = run.program.dir.read("veltrum.end");
     EXPECT_TRUE(isSignalFile(signal)) << signal;
     // The console copy ends with the run summary's box, as the console does.
@@ -137,8 +141,8 @@ TEST(FaultRun, EveryFileStaysWhole) {
 // and the test after it measures with the control word put back.
 TEST(FaultRun, AnUnmaskedX87InvalidOperationIsAnException) {
     SKIP_UNLESS_X87_FAULTS_TRAP();
-    const ProgramRun program(VELTRUM_PROGRAM, VELTRUM_RUNNER);
-    const ProgramOutcome outcome =
+    const VeltrumDir program(VELTRUM_FAULTS_PROGRAM);
+    const RunOutcome outcome =
         program.run("-B -W -dVectorLength=32 -f=faultX87Invalid -f=zepsCRC_8u -kor -u");
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
     const SummaryFile summary = readSummary(program.dir.read("veltrum_sum.csv"));

@@ -2,6 +2,7 @@
 // level: the report, its text copy, the three CSV tables and the signal file.
 #include "processor.h"
 #include "veltrum_expect.h"
+#include "veltrum_files.h"
 #include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
@@ -27,29 +28,9 @@ protected:
 
     static std::string file(const std::string& name) { return program->dir.read(name); }
 
-    // The lines of a CSV table after its column-title line, which must be the given one.
-    static std::vector<std::vector<std::string>> rowsAfter(const std::string& table,
-                                                           const std::string& titleLine) {
-        const std::vector<std::string> lines = linesOf(table);
-        std::vector<std::vector<std::string>> rows;
-        bool titled = false;
-        for (const std::string& line : lines) {
-            if (titled)
-                rows.push_back(fieldsOf(line));
-            titled = titled || line == titleLine;
-        }
-        EXPECT_TRUE(titled) << "no line " << titleLine << " in\n" << table;
-        return rows;
-    }
-
     static inline std::unique_ptr<VeltrumDir> program;
     static inline RunOutcome outcome;
 };
-
-const char kResultTitles[] = "function,Parm1,Parm2,Parm3,Parm4,Parm5,Parm6,Parm7,Parm8,Comment,"
-                             "Clocks,per,Time (usec),MFlops";
-const char kSummaryTitles[] = "Function,Class,Control87,Status87,ControlSSX,StatusSSX,Test,Time "
-                              "(sec.),SrcName,Result,ExeName";
 
 TEST_F(BatchRun, ReportsTheProcessorThenEveryCrcWithoutPerMeasurementLines) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
@@ -85,10 +66,8 @@ TEST_F(BatchRun, TheTextCopyAndTheSignalFile) {
             EXPECT_EQ(boxFault(line), "") << line;
         }
     }
-    const std::regex signal(
-        "\\d\\d:\\d\\d:\\d\\d\n\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n\n");
     const std::string text = file("veltrum.end");
-    EXPECT_TRUE(std::regex_match(text, signal)) << text;
+    EXPECT_TRUE(isSignalFile(text)) << text;
 }
 
 TEST_F(BatchRun, TheResultAndNameTablesHaveTheirLinesPerCrc) {

@@ -19,7 +19,10 @@ class VeltrumDir {
 public:
     TempDir dir;
 
-    VeltrumDir() { std::filesystem::create_symlink(VELTRUM_PROGRAM, dir.file("veltrum")); }
+    // The real veltrum, or another program of this build given by its path.
+    explicit VeltrumDir(const char* program = VELTRUM_PROGRAM) {
+        std::filesystem::create_symlink(program, dir.file("veltrum"));
+    }
 
     // A run started in the directory as ./veltrum, with the input text on standard input.
     RunOutcome run(const std::string& args, const std::string& input = "") const {

@@ -11,6 +11,7 @@
 #include "capture.h"
 #include "console.h"
 #include "scoped_value.h"
+#include "scripted_console.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +25,19 @@ namespace {
 
 using Pairs = std::vector<std::pair<const char*, const char*>>;
 
-// The console's answers read from a file for one test.
-class ScriptedConsole {
+// The console's answers, from a file of one test's own.
+class ScriptedAnswers {
 public:
-    explicit ScriptedConsole(const std::string& answers) : saved(c_in.file) {
-        dir.write("answers.txt", answers);
-        c_in.file = std::fopen(dir.file("answers.txt").c_str(), "r");
-    }
-    ~ScriptedConsole() {
-        std::fclose(c_in.file);
-        c_in.file = saved;
-    }
-    ScriptedConsole(const ScriptedConsole&) = delete;
-    ScriptedConsole& operator=(const ScriptedConsole&) = delete;
+    explicit ScriptedAnswers(const std::string& answers) : console(written(answers)) {}
 
 private:
     TempDir dir;
-    FILE* saved;
+    ScriptedConsole console;
+
+    std::string written(const std::string& answers) const {
+        dir.write("answers.txt", answers);
+        return dir.file("answers.txt");
+    }
 };
 
 // Everything the dialogues change is put back: the timing tool, the allocator's vector
@@ -205,7 +202,7 @@ TEST(DefaultShift, RoundsDownToAMultipleOfTheAlignment) {
 }
 
 TEST_F(CommonData, ConsoleAnswersTheAskedGroupsOnly) {
-    const ScriptedConsole answers("man\n20\n");
+    const ScriptedAnswers answers("man\n20\n");
     const std::string shown = read({}, kqSession::kAskTiming);
     const std::string expected =
         box(" *                       Specify timing method, please          "
@@ -234,7 +231,7 @@ TEST_F(CommonData, CommonParametersAreReadOnceAndNotAgainByTheTests) {
     kqList<kqParameter*> common;
     common.insert(common.sentinel, &length);
     g_pParmList = &common;
-    const ScriptedConsole answers("7\n");
+    const ScriptedAnswers answers("7\n");
     const std::string shown = read({}, kqSession::kAskParams);
     const std::string title =
         box(" *                   Specify common test parameters, please                   *");

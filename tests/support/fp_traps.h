@@ -16,6 +16,8 @@ inline bool x87FaultsTrap() {
         const pid_t child = fork();
         if (child == 0) {
             static volatile long double zero = 0.0L;
+            // A sanitizer's own handler would end the child by an exit, not by the signal.
+            std::signal(SIGFPE, SIG_DFL);
             feenableexcept(FE_DIVBYZERO);
             // Long double divides on the x87; its store is the next x87 instruction, which
             // delivers the pending fault.

@@ -1,98 +1,65 @@
 #!/usr/bin/env bash
-# Builds the x86-64 release build, then, one after the other, measures the nine stand-in CRCs
-# with the timing tool's auto method (tools/crc_timing) and with the benchmark program
-# (zepora/bench), and prints a Markdown table of clocks per element: the median of five runs of
-# each, per bit for the bit-input forms and per byte for the others.
+# Measures the measuring: builds the x86-64 release build, then in one sitting and strictly
+# alternating runs, RUNS times each, the harness's full default run (veltrum -B, its CSV table),
+# the benchmark program over the same nine CRCs and six lengths (only the implementation the
+# library picks, with repetitions) and the floor probe (tools/floor_probe: a chain of dependent
+# adds read with the same tick-counter pair). Prints a Markdown table per function and length:
+# the harness's median clocks per element, the benchmark's minimum and mean, their ratios, each
+# tool's max/min over the runs, the floor's spread, the targets met, and each tool's wall time.
+# Not part of CI: it takes several minutes and its figures depend on the machine.
+#
+#   RUNS=5 REPETITIONS=3 scripts/compare_timing.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/setup.sh
 ensure_packages
 configure_and_build x64 -DCMAKE_BUILD_TYPE=Release >/dev/null
 
-runs=5
+runs=${RUNS:-5}
+repetitions=${REPETITIONS:-3}
+bin=build/x64
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# KEEP_WORK=1 keeps the runs' files for a second look.
+trap '[ -n "${KEEP_WORK:-}" ] && echo "Run files kept in $work" || rm -rf "$work"' EXIT
 
-for ((i = 0; i < runs; i++)); do
-    build/x64/tools/crc_timing >>"$work/tool.txt"
+# The implementation the library picks: the first, fastest first, the processor can run.
+picked=""
+for variant in vclmul clmul table; do
+    if "$bin/zepora/bench/zepora_bench" --benchmark_filter="^zepsCRC16_8u/$variant/32\$" \
+        --benchmark_min_time=0.001 --benchmark_format=csv 2>/dev/null |
+        awk -F, 'NR > 1 && $1 ~ /zepsCRC16_8u/ && $9 == "" { ok = 1 } END { exit !ok }'; then
+        picked=$variant
+        break
+    fi
 done
-build/x64/zepora/bench/zepora_bench --benchmark_repetitions="$runs" \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv \
-    >"$work/bench.csv" 2>"$work/bench.err" || {
-    cat "$work/bench.err" >&2
-    exit 1
+[ -n "$picked" ] || { echo "The benchmark runs no implementation here" >&2; exit 1; }
+
+# wall_time FILE COMMAND...: runs the command and appends its wall time in seconds to FILE.
+wall_time() {
+    local file=$1
+    shift
+    local start end
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    echo "$start $end" | awk '{ printf "%.2f\n", $2 - $1 }' >>"$file"
 }
+
+load_before=$(uptime)
+for ((i = 1; i <= runs; i++)); do
+    wall_time "$work/veltrum.time" "$bin/app/veltrum" -B "-l$work" "-rveltrum_$i" >/dev/null
+    wall_time "$work/bench.time" "$bin/zepora/bench/zepora_bench" \
+        --benchmark_filter="/$picked/" --benchmark_repetitions="$repetitions" \
+        --benchmark_format=csv >"$work/bench_$i.csv" 2>/dev/null
+    wall_time "$work/floor.time" "$bin/tools/floor_probe" >"$work/floor_$i.txt"
+done
+load_after=$(uptime)
 
 model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
-echo "Processor: $model, $(nproc) processors"
+echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); processor: $model, $(nproc) processors"
+echo "Load before: ${load_before##*load average: }; after: ${load_after##*load average: }"
+echo "Command: RUNS=$runs REPETITIONS=$repetitions scripts/compare_timing.sh" \
+    "(the benchmark's implementation: $picked)"
 echo
 
-awk -v tool="$work/tool.txt" -v bench="$work/bench.csv" '
-function median(list,    n, v, i, j, t) {
-    n = split(list, v, " ")
-    for (i = 2; i <= n; i++)
-        for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
-            t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
-        }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-}
-# Keeps values in the order they first come: list[1] to list["n"], each value once.
-function addOnce(list, value) {
-    if (("seen", value) in list)
-        return
-    list["seen", value] = 1
-    list[++list["n"]] = value
-}
-BEGIN {
-    # The tool: function length clocks/call clocks/element ...; its functions and lengths, in
-    # its order, are the rows and columns of the table.
-    while ((getline line < tool) > 0) {
-        if (line ~ /^#/)
-            continue
-        split(line, f, " ")
-        addOnce(functions, f[1])
-        addOnce(lengths, f[2])
-        kq[f[1], f[2]] = kq[f[1], f[2]] " " f[4]
-    }
-    # The benchmark: "function/variant/length_median",...,cycles/byte; failed rows are skipped.
-    FS = ","
-    while ((getline line < bench) > 0) {
-        n = split(line, c, ",")
-        if (c[1] !~ /_median"$/ || c[9] != "")
-            continue
-        name = c[1]
-        gsub(/"/, "", name)
-        sub(/_median$/, "", name)
-        split(name, part, "/")
-        addOnce(variants, part[2])
-        # The library names its bit-input forms _1u.
-        perElement = part[1] ~ /_1u$/ ? c[n] / 8 : c[n]
-        gb[part[1], part[2], part[3]] = perElement
-    }
-    nfn = functions["n"]
-    nlen = lengths["n"]
-    nvar = variants["n"]
-    header = "| function | measured by |"
-    rule = "|---|---|"
-    for (l = 1; l <= nlen; l++) {
-        header = header " " lengths[l] " |"
-        rule = rule "---:|"
-    }
-    print header
-    print rule
-    for (i = 1; i <= nfn; i++) {
-        fn = functions[i]
-        row = "| `" fn "` | kqTool auto |"
-        for (l = 1; l <= nlen; l++)
-            row = row sprintf(" %.3f |", median(kq[fn, lengths[l]]))
-        print row
-        for (v = 1; v <= nvar; v++) {
-            row = "| `" fn "` | benchmark `" variants[v] "` |"
-            for (l = 1; l <= nlen; l++) {
-                key = fn SUBSEP variants[v] SUBSEP lengths[l]
-                row = row (key in gb ? sprintf(" %.3f |", gb[key]) : " - |")
-            }
-            print row
-        }
-    }
-}'
+awk -v work="$work" -v runs="$runs" -f scripts/lib/compare_timing.awk

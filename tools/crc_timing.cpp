@@ -1,13 +1,12 @@
 // Clocks per element of the nine stand-in CRCs as the timing tool's auto method measures them,
 // at the harness's six lengths (elements are bits for the bit-input forms, bytes otherwise).
 // The tool times each function through its own loops over one call, with the tick-counter pair
-// the harness would choose. One line per measurement:
+// the harness's library binding chooses. One line per measurement:
 //   function length clocks-per-call clocks-per-element comment result
 #include "kqentrypoints.h"
-#include "kqhost.h"
 #include "kqtool.h"
 #include "measured_crcs.h"
-#include "zepcore.h"
+#include "zpe.h"
 
 #include <array>
 #include <cstddef>
@@ -38,17 +37,6 @@ constexpr std::array<kqCallFunc, sizeof...(crc)> timedCalls(std::index_sequence<
 // Indexed like kMeasuredCrcs.
 constexpr auto kTimedCalls = timedCalls(std::make_index_sequence<std::size(kMeasuredCrcs)>());
 
-// Bit 27 of EDX of the extended leaf 0x80000001: the processor has RDTSCP.
-constexpr unsigned int kExtendedFeatures = 0x80000001;
-constexpr int kEdx = 3;
-constexpr int kRdtscpBit = 27;
-
-void chooseTickCounter() {
-    const bool rdtscp = CPUID(kExtendedFeatures, 0).getBit(kEdx, kRdtscpBit) != 0;
-    zep_StartCpuClocks = rdtscp ? zepStartTscp : zepStartTsc;
-    zep_StopCpuClocks = rdtscp ? zepStopTscp : zepStopTsc;
-}
-
 // A fixed byte pattern: the table code's speed does not depend on the data's values.
 std::vector<unsigned char> patternBytes(std::size_t n) {
     std::vector<unsigned char> bytes(n);
@@ -60,7 +48,7 @@ std::vector<unsigned char> patternBytes(std::size_t n) {
 } // namespace
 
 int main() {
-    chooseTickCounter();
+    zpSetZepEnvironment();
     std::printf("# function length clocks/call clocks/element comment result\n");
     for (std::size_t crc = 0; crc < std::size(kMeasuredCrcs); ++crc)
         for (int length : kVectorLengths) {

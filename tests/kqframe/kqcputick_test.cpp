@@ -98,14 +98,18 @@ TEST(CpuFrequencyEstimate, TwoWholeSecondsOfTicksGiveTheSnappedFrequency) {
     }
 }
 
-// Each test starts without an estimate and leaves none behind.
-class CpuFrequencyMemo : public ::testing::Test {
+// Each test starts without a frequency or a step and leaves none behind.
+class CpuTickerMemo : public ::testing::Test {
 protected:
     void SetUp() override {
         kqCpuTicker::m_freqMHz = 0;
+        kqCpuTicker::m_stepTicks = 0;
         estimates = 0;
     }
-    void TearDown() override { kqCpuTicker::m_freqMHz = 0; }
+    void TearDown() override {
+        kqCpuTicker::m_freqMHz = 0;
+        kqCpuTicker::m_stepTicks = 0;
+    }
 
     static inline int estimates = 0;
     static int measures2600() {
@@ -122,18 +126,67 @@ protected:
     }
 };
 
-TEST_F(CpuFrequencyMemo, TheFirstEstimateIsKeptForTheProcess) {
+TEST_F(CpuTickerMemo, TheFirstEstimateIsKeptForTheProcess) {
     EXPECT_EQ(kqCpuTicker::getFreq(measures2600), 2600);
     EXPECT_EQ(kqCpuTicker::getFreq(measures3060), 2600);
     EXPECT_EQ(kqCpuTicker::getFreq(), 2600);
     EXPECT_EQ(estimates, 1);
 }
 
-TEST_F(CpuFrequencyMemo, AnEstimateThatMeasuredNothingIsNotTriedAgain) {
+TEST_F(CpuTickerMemo, AnEstimateThatMeasuredNothingIsNotTriedAgain) {
     EXPECT_EQ(kqCpuTicker::getFreq(measuresNothing), 0);
     EXPECT_EQ(kqCpuTicker::getFreq(measures2600), 0);
     EXPECT_EQ(kqCpuTicker::getFreq(), 0);
     EXPECT_EQ(estimates, 1);
+}
+
+// A counter read by read: it advances by step once every readsPerStep reads; the read numbered
+// jumpAt (from 1) lands jump ticks further, as after an interrupt between two reads.
+struct SteppingCounter {
+    static inline long long reads = 0;
+    static inline long long readsPerStep = 1;
+    static inline long long step = 0;
+    static inline long long jumpAt = 0;
+    static inline long long jump = 0;
+
+    static Zep64u read() {
+        ++reads;
+        const long long base = reads / readsPerStep * step;
+        return static_cast<Zep64u>(base + (reads >= jumpAt && jumpAt > 0 ? jump : 0));
+    }
+};
+
+TEST(CpuTickStep, TheStepIsTheSmallestDifferenceOfSuccessiveReads) {
+    const struct {
+        const char* name;
+        long long readsPerStep;
+        long long step;
+        long long jumpAt;
+        long long jump;
+        int expected;
+    } cases[] = {
+        {"a counter of single ticks", 1, 1, 0, 0, 1},
+        {"a counter that moves 21 ticks every fifth read", 5, 21, 0, 0, 21},
+        {"an interrupt in the first try does not count", 3, 21, 2, 5000, 21},
+        {"a counter that never moves", 1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SteppingCounter::reads = 0;
+        SteppingCounter::readsPerStep = c.readsPerStep;
+        SteppingCounter::step = c.step;
+        SteppingCounter::jumpAt = c.jumpAt;
+        SteppingCounter::jump = c.jump;
+        EXPECT_EQ(kqCpuTicker::measureStep(SteppingCounter::read), c.expected) << c.name;
+    }
+}
+
+TEST_F(CpuTickerMemo, TheFirstStepIsKeptAndAStepThatMeasuredNothingIsNotTriedAgain) {
+    EXPECT_EQ(kqCpuTicker::getStep(measures2600), 2600);
+    EXPECT_EQ(kqCpuTicker::getStep(measuresNothing), 2600);
+    kqCpuTicker::m_stepTicks = 0;
+    EXPECT_EQ(kqCpuTicker::getStep(measuresNothing), 0);
+    EXPECT_EQ(kqCpuTicker::getStep(measures2600), 0);
+    EXPECT_EQ(estimates, 2);
 }
 
 TEST(CpuTicker, TicksAreProcessorClocks) {

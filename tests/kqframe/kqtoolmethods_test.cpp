@@ -704,6 +704,28 @@ TEST_F(Method, EveryMethodReportsClocksPerCallFromEveryProducer) {
         }
 }
 
+// A counter that moves in coarse steps widens the batching to calls within 50 of its steps;
+// a fine one leaves the 200 clocks of the default resolution.
+TEST_F(Method, TheStatisticRunOfTheAutoMethodBatchesCallsWithinReachOfTheCounterStep) {
+    const struct {
+        double known; // clocks per call known from the prior runs
+        int step;     // the smallest difference two reads of the counter show
+        int inner;
+    } cases[] = {{1050, 21, 100}, {1051, 21, 1}, {201, 3, 1}, {400, 8, 100}};
+    for (const auto& c : cases) {
+        TimingSandbox fresh;
+        kqCpuTicker::m_stepTicks = c.step;
+        ScriptedTimer::figures = {64};
+        kqTool run;
+        run.funcLoop = ScriptedTimer::loop;
+        run.funcStat = ScriptedTimer::stat;
+        run.funcTicks = c.known;
+        EXPECT_EQ(run.continueIterations(99, 99), kqResultSuccess);
+        EXPECT_EQ(kqTool::numIntLoops, c.inner) << c.known << " clocks, step " << c.step;
+        EXPECT_EQ(run.funcTicks, 64);
+    }
+}
+
 TEST_F(Method, TheAutoMethodBatchesCallsByTheirClocksPerCallFromEitherTimer) {
     const struct {
         long long cost;

@@ -145,12 +145,15 @@ class TimingSandbox {
 public:
     TimingSandbox()
         : start(zep_StartCpuClocks), stop(zep_StopCpuClocks), freq(kqCpuTicker::m_freqMHz),
-          intLoops(kqTool::numIntLoops), milliseconds(kqTool::m_numMilliseconds),
-          minLoops(kqTool::m_minNumLoops), priority(kqTool::m_priority) {
+          step(kqCpuTicker::m_stepTicks), intLoops(kqTool::numIntLoops),
+          milliseconds(kqTool::m_numMilliseconds), minLoops(kqTool::m_minNumLoops),
+          priority(kqTool::m_priority) {
         zep_StartCpuClocks = FakeClock::start;
         zep_StopCpuClocks = FakeClock::stop;
         // 1 MHz: the auto method's statistic budget is 10000 clocks, and nothing is estimated.
         kqCpuTicker::m_freqMHz = 1;
+        // A counter that resolves single ticks: the batch choice rests on tResolution alone.
+        kqCpuTicker::m_stepTicks = 1;
         FakeClock::now = 1000;
         FakeClock::events.clear();
         FakeFunction::cost = 0;
@@ -168,6 +171,7 @@ public:
         zep_StartCpuClocks = start;
         zep_StopCpuClocks = stop;
         kqCpuTicker::m_freqMHz = freq;
+        kqCpuTicker::m_stepTicks = step;
         kqTool::numIntLoops = intLoops;
         kqTool::m_numMilliseconds = milliseconds;
         kqTool::m_minNumLoops = minLoops;
@@ -184,6 +188,7 @@ private:
     Zep64u (*start)();
     Zep64u (*stop)();
     int freq;
+    int step;
     int intLoops;
     int milliseconds;
     int minLoops;

@@ -1,7 +1,9 @@
 #include "kqcputick_gcc.h"
 
+#include "kqentrypoints.h"
 #include "zepcore.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iterator>
@@ -18,6 +20,10 @@ constexpr int kNoEntryDistance = 1000;
 // The largest share of the estimate by which it may differ from the entry it is snapped to.
 constexpr double kSnapShare = 0.03;
 constexpr int kWindows = 3;
+// The smallest step of several tries: an interrupt between two reads makes one try too long.
+constexpr int kStepTries = 16;
+// Enough reads for any counter that moves at all; a counter that never moves ends the wait.
+constexpr int kReadsPerStepTry = 100000;
 
 // The ticks from now to the next change of the clock's second.
 Zep64u window(Zep64u (*ticks)(), time_t (*now)(time_t*)) {
@@ -33,6 +39,7 @@ Zep64u window(Zep64u (*ticks)(), time_t (*now)(time_t*)) {
 } // namespace
 
 int kqCpuTicker::m_freqMHz = 0;
+int kqCpuTicker::m_stepTicks = 0;
 
 int kqCpuTicker::getFreq() {
     return getFreq(
@@ -45,6 +52,36 @@ int kqCpuTicker::getFreq(int (*estimate)()) {
         m_freqMHz = mhz > 0 ? mhz : kFailed;
     }
     return m_freqMHz == kFailed ? 0 : m_freqMHz;
+}
+
+// Without a binding's tick pair there is nothing to read yet.
+int kqCpuTicker::getStep() {
+    if (zep_StopCpuClocks == nullptr)
+        return 0;
+    return getStep([] { return measureStep(zep_StopCpuClocks); });
+}
+
+int kqCpuTicker::getStep(int (*measure)()) {
+    if (m_stepTicks == 0) {
+        const int step = measure();
+        m_stepTicks = step > 0 ? step : kFailed;
+    }
+    return m_stepTicks == kFailed ? 0 : m_stepTicks;
+}
+
+int kqCpuTicker::measureStep(Zep64u (*read)()) {
+    long long smallest = LLONG_MAX;
+    for (int t = 0; t < kStepTries; ++t) {
+        const Zep64u first = read();
+        for (int r = 0; r < kReadsPerStepTry; ++r) {
+            const Zep64u next = read();
+            if (next != first) {
+                smallest = std::min(smallest, static_cast<long long>(next - first));
+                break;
+            }
+        }
+    }
+    return smallest > 0 && smallest <= INT_MAX ? static_cast<int>(smallest) : 0;
 }
 
 // The first window only waits for a change of the second, so that the other two each span a

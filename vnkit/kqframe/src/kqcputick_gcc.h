@@ -20,6 +20,18 @@ public:
     static int getFreq();
     // The same with the estimate given: the frequency, or 0 when nothing was measured.
     static int getFreq(int (*estimate)());
+    // 0 until first measured; then the smallest difference two successive reads of the tick
+    // counter show, or kFailed when the counter never moved.
+    static int m_stepTicks;
+
+    // The smallest difference two successive reads of the stop entry point show, measured at the
+    // first call: no span can resolve finer. 0 when the counter never moved, not tried again.
+    static int getStep();
+    // The same with the measurement given.
+    static int getStep(int (*measure)());
+    // The smallest advance seen between a read and the first later read that differs, over a
+    // few tries, each of a bounded number of reads; 0 when no read ever differed.
+    static int measureStep(Zep64u (*read)());
     // Processor clocks per tick of the library's counter: always 1.
     static int getClockFactor() { return 1; }
 

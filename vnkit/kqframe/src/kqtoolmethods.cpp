@@ -336,7 +336,10 @@ kqResult kqTool::continueLoopIterations(Outcome& o, int n, int max) {
 // One statistic run within a budget; the statistic timer settles the figure itself.
 kqResult kqTool::continueStatIterations(Outcome& o) {
     const long long budget = m_numMilliseconds * kBudgetPerMsMhz * kqCpuTicker::getFreq();
-    const bool shortCall = o.funcTicks > 0 && o.funcTicks <= kBatchResolutions * tResolution;
+    // A counter that moves in coarse steps, or whose reads take long, resolves no finer than
+    // two successive reads differ: a single span of a call within reach of that is batched.
+    const int resolution = std::max(tResolution, kqCpuTicker::getStep());
+    const bool shortCall = o.funcTicks > 0 && o.funcTicks <= kBatchResolutions * resolution;
     numIntLoops = shortCall ? kBatchCalls : 1;
     o.numLoops = m_minNumLoops;
     runInto(o, m_minNumLoops, budget, false);

@@ -56,33 +56,53 @@ TEST_F(VeltrumRun, WritesTheSignalFileWhenParsingFails) {
 }
 
 // The listing: the processor report first, then the nine CRCs sorted by function name.
+// The listing: the processor report first whether or not the tests were sorted, unless the
+// selection leaves it out, then the selected tests.
+struct ListingCase {
+    const char* args;
+    bool sorted;
+    std::vector<std::string> rows;
+};
+
+const ListingCase kListings[] = {
+    {"-B -e",
+     true,
+     {"   1\t__kqTovakCpu\t__kqTovakCpuTest\tkq\t\n",
+      "   2\tzepsCRC_8u\tCrc8uTest\tp_crc_8u_ml\t\n", "   3\tzepsCRC16_1u\t",
+      "   4\tzepsCRC16_8u\t", "   5\tzepsCRC24a_1u\t", "   6\tzepsCRC24a_8u\t",
+      "   7\tzepsCRC24b_1u\t", "   8\tzepsCRC24b_8u\t", "   9\tzepsCRC24c_1u\t",
+      "  10\tzepsCRC24c_8u\tCrc8uTest\tp_crc_8u_ml\t\n"}},
+    // Registration order: the units in link order, each in its own order.
+    {"-B -e -s-",
+     false,
+     {"   1\t__kqTovakCpu\t", "   2\tzepsCRC24a_1u\tCrc1uTest\tp_crc_1u_ml\t\n",
+      "   3\tzepsCRC24b_1u\t", "   4\tzepsCRC24c_1u\t", "   5\tzepsCRC16_1u\t",
+      "   6\tzepsCRC24a_8u\t", "   7\tzepsCRC24b_8u\t", "   8\tzepsCRC24c_8u\t",
+      "   9\tzepsCRC16_8u\t", "  10\tzepsCRC_8u\t"}},
+    // The processor report is a test like any other: a name selection leaves it out.
+    {"-B -e -fCRC16",
+     true,
+     {"   1\tzepsCRC16_1u\tCrc1uTest\tp_crc_1u_ml\t\n",
+      "   2\tzepsCRC16_8u\tCrc8uTest\tp_crc_8u_ml\t\n"}},
+};
+
 TEST_F(VeltrumRun, ListsTheTestsAfterTheHeader) {
-    const RunOutcome outcome = run("-B -e");
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.console.find(kBanner), std::string::npos);
-    const std::vector<std::string> order = {
-        "Tovak ZEP Core library functions have been integrated into KQ\n",
-        "Tovak ZEP libraries information has been set into KQ\n",
-        "Sorting functions...\n",
-        kHeader,
-        "   1\t__kqTovakCpu\t__kqTovakCpuTest\tkq\t\n",
-        "   2\tzepsCRC_8u\tCrc8uTest\tp_crc_8u_ml\t\n",
-        "   3\tzepsCRC16_1u\t",
-        "   4\tzepsCRC16_8u\t",
-        "   5\tzepsCRC24a_1u\t",
-        "   6\tzepsCRC24a_8u\t",
-        "   7\tzepsCRC24b_1u\t",
-        "   8\tzepsCRC24b_8u\t",
-        "   9\tzepsCRC24c_1u\t",
-        "  10\tzepsCRC24c_8u\tCrc8uTest\tp_crc_8u_ml\t\n",
-    };
-    size_t from = 0;
-    for (const std::string& text : order) {
-        const size_t at = outcome.console.find(text, from);
-        ASSERT_NE(at, std::string::npos) << text << " after " << from << ":\n" << outcome.console;
-        from = at + text.size();
+    for (const ListingCase& c : kListings) {
+        SCOPED_TRACE(c.args);
+        const RunOutcome outcome = run(c.args);
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.console.find(kBanner), std::string::npos);
+        EXPECT_EQ(contains(outcome.console, "Sorting functions...\n"), c.sorted);
+        std::vector<std::string> order = {
+            "Tovak ZEP Core library functions have been integrated into KQ\n",
+            "Tovak ZEP libraries information has been set into KQ\n", kHeader,
+            "   #\tFunction\tTest\tSource\t\n"};
+        order.insert(order.end(), c.rows.begin(), c.rows.end());
+        const size_t end = findInOrder(outcome.console, order);
+        ASSERT_NE(end, std::string::npos) << outcome.console;
+        const std::string next = std::to_string(c.rows.size() + 1) + "\t";
+        EXPECT_FALSE(contains(outcome.console.substr(end), next)) << outcome.console;
     }
-    EXPECT_EQ(outcome.console.find("  11\t", from), std::string::npos);
 }
 
 } // namespace

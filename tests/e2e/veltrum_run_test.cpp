@@ -93,6 +93,9 @@ TEST_F(VeltrumRun, ListsTheTestsAfterTheHeader) {
         EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(outcome.console.find(kBanner), std::string::npos);
         EXPECT_EQ(contains(outcome.console, "Sorting functions...\n"), c.sorted);
+        // The listing ends the run: no common data asked, nothing measured, no footer.
+        for (const char* absent : {" Method = ", "| Function  : ", "KQ Summary"})
+            EXPECT_FALSE(contains(outcome.console, absent)) << absent;
         std::vector<std::string> order = {
             "Tovak ZEP Core library functions have been integrated into KQ\n",
             "Tovak ZEP libraries information has been set into KQ\n", kHeader,

@@ -135,4 +135,8 @@ private:
     ScopedValue<int> hot{kqTest::m_hot};
     ScopedValue<bool> pressing{kqTest::m_pressing};
     ScopedValue<bool> cache{kqTest::m_cache};
+    // A test's run makes its function's name the ini section of every later lookup, and its
+    // lookups record where their values came from.
+    ScopedValue<kqString> iniSection{g_istrm.section};
+    ScopedValue<int> lastSource{g_istrm.source};
 };

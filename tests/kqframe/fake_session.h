@@ -13,6 +13,7 @@
 #include "kqtest.h"
 #include "kqtestlist.h"
 #include "kqtool.h"
+#include "scoped_value.h"
 
 #include <string>
 #include <vector>
@@ -37,7 +38,6 @@ public:
         g_istrm.data.swap(savedData);
         for (kqFileList* list : outputLists())
             list->releaseOwn();
-        saved.restore();
     }
     FakeSession(const FakeSession&) = delete;
     FakeSession& operator=(const FakeSession&) = delete;
@@ -65,38 +65,14 @@ public:
     }
 
 private:
-    struct Settings {
-        int numExtLoops = kqTool::m_numExtLoops, numMilliseconds = kqTool::m_numMilliseconds,
-            minNumLoops = kqTool::m_minNumLoops, priority = kqTool::m_priority;
-        int hot = kqTest::m_hot;
-        bool pressing = kqTest::m_pressing, cache = kqTest::m_cache, wUsed = is_W_flagUsed;
-        bool setUse = g_tool.setUse, version = s_version, hintHide = s_hintHide;
-        char hintArg = s_hintArg;
-        unsigned ex87 = vn87Base::Exception, exSsx = vnSSXBase::Exception;
-        kqString startFunc = kqTestList::m_startFunc;
-        int exitLevel = kqSession::m_exitLevel, nameMode = kqSession::m_nameMode;
-        bool nameExit = kqSession::m_nameExit;
-
-        void restore() const {
-            kqTool::m_numExtLoops = numExtLoops;
-            kqTool::m_numMilliseconds = numMilliseconds;
-            kqTool::m_minNumLoops = minNumLoops;
-            kqTool::m_priority = priority;
-            kqTest::m_hot = hot;
-            kqTest::m_pressing = pressing;
-            kqTest::m_cache = cache;
-            is_W_flagUsed = wUsed;
-            g_tool.setUse = setUse;
-            s_version = version;
-            s_hintHide = hintHide;
-            s_hintArg = hintArg;
-            vn87Base::Exception = ex87;
-            vnSSXBase::Exception = exSsx;
-            kqTestList::m_startFunc = startFunc;
-            kqSession::m_exitLevel = exitLevel;
-            kqSession::m_nameMode = nameMode;
-            kqSession::m_nameExit = nameExit;
-        }
-    } saved;
+    ScopedValue<int> numExtLoops{kqTool::m_numExtLoops}, numMilliseconds{kqTool::m_numMilliseconds},
+        minNumLoops{kqTool::m_minNumLoops}, priority{kqTool::m_priority}, hot{kqTest::m_hot};
+    ScopedValue<bool> pressing{kqTest::m_pressing}, cache{kqTest::m_cache}, wUsed{is_W_flagUsed},
+        setUse{g_tool.setUse}, version{s_version}, hintHide{s_hintHide};
+    ScopedValue<char> hintArg{s_hintArg};
+    ScopedValue<unsigned> ex87{vn87Base::Exception}, exSsx{vnSSXBase::Exception};
+    ScopedValue<kqString> startFunc{kqTestList::m_startFunc};
+    ScopedValue<int> exitLevel{kqSession::m_exitLevel}, nameMode{kqSession::m_nameMode};
+    ScopedValue<bool> nameExit{kqSession::m_nameExit};
     kqDataList savedData;
 };

@@ -58,10 +58,7 @@ protected:
     ~CommonData() override {
         g_istrm.setIStream(nullptr);
         g_istrm.data.swap(savedData);
-        initTimingMethod = savedInit;
-        g_pParmList = savedParms;
         g_tool.setMethodAuto();
-        g_tool.accuracyTarget = savedAccuracy;
         kqSetVectorAlign(savedAlign);
         kqSetAlignSrc(savedAlignSrc);
         kqSetAlignByByte(savedByByte);
@@ -82,9 +79,9 @@ protected:
 
 private:
     kqDataList savedData;
-    void (*savedInit)(kqTool&) = initTimingMethod;
-    kqList<kqParameter*>* savedParms = g_pParmList;
-    double savedAccuracy = g_tool.accuracyTarget;
+    ScopedValue<void (*)(kqTool&)> init{initTimingMethod};
+    ScopedValue<kqList<kqParameter*>*> parms{g_pParmList};
+    ScopedValue<double> accuracy{g_tool.accuracyTarget};
     int savedAlign = kqGetVectorAlign();
     bool savedAlignSrc = kqGetAlignSrc();
     bool savedByByte = kqGetAlignByByte();

@@ -9,6 +9,7 @@
 #include "kqstream.h"
 #include "kqtool.h"
 #include "kqtrace.h"
+#include "scoped_value.h"
 
 #include <algorithm>
 #include <climits>
@@ -143,11 +144,7 @@ private:
 // settings, the frequency and the trace; puts all of them back at the end.
 class TimingSandbox {
 public:
-    TimingSandbox()
-        : start(zep_StartCpuClocks), stop(zep_StopCpuClocks), freq(kqCpuTicker::m_freqMHz),
-          step(kqCpuTicker::m_stepTicks), intLoops(kqTool::numIntLoops),
-          milliseconds(kqTool::m_numMilliseconds), minLoops(kqTool::m_minNumLoops),
-          priority(kqTool::m_priority) {
+    TimingSandbox() {
         zep_StartCpuClocks = FakeClock::start;
         zep_StopCpuClocks = FakeClock::stop;
         // 1 MHz: the auto method's statistic budget is 10000 clocks, and nothing is estimated.
@@ -168,14 +165,6 @@ public:
         ScriptedTimer::onRun = nullptr;
     }
     ~TimingSandbox() {
-        zep_StartCpuClocks = start;
-        zep_StopCpuClocks = stop;
-        kqCpuTicker::m_freqMHz = freq;
-        kqCpuTicker::m_stepTicks = step;
-        kqTool::numIntLoops = intLoops;
-        kqTool::m_numMilliseconds = milliseconds;
-        kqTool::m_minNumLoops = minLoops;
-        kqTool::m_priority = priority;
         ScriptedTimer::onRun = nullptr;
         g_trace.erase(g_trace.head, g_trace.sentinel);
         g_trace.log = "";
@@ -185,12 +174,8 @@ public:
     TimingSandbox& operator=(const TimingSandbox&) = delete;
 
 private:
-    Zep64u (*start)();
-    Zep64u (*stop)();
-    int freq;
-    int step;
-    int intLoops;
-    int milliseconds;
-    int minLoops;
-    int priority;
+    ScopedValue<Zep64u (*)()> start{zep_StartCpuClocks}, stop{zep_StopCpuClocks};
+    ScopedValue<int> freq{kqCpuTicker::m_freqMHz}, step{kqCpuTicker::m_stepTicks},
+        intLoops{kqTool::numIntLoops}, milliseconds{kqTool::m_numMilliseconds},
+        minLoops{kqTool::m_minNumLoops}, priority{kqTool::m_priority};
 };

@@ -2,6 +2,7 @@
 // run goes on with the next test and ends normally, and every file it writes is whole.
 #include "faults.h"
 #include "fp_traps.h"
+#include "veltrum_expect.h"
 #include "veltrum_files.h"
 #include "veltrum_runner.h"
 
@@ -131,7 +132,7 @@ TEST(FaultRun, EveryFileStaysWhole) {
     EXPECT_TRUE(isSignalFile(signal)) << signal;
     // The console copy ends with the run summary's box, as the console does.
     const std::string copy = run.program.dir.read("veltrum.txt");
-    const std::string closing = "+" + std::string(77, '-') + "+\n";
+    const std::string closing = kBoxSeparator + "\n";
     ASSERT_GE(copy.size(), closing.size());
     EXPECT_EQ(copy.substr(copy.size() - closing.size()), closing);
     EXPECT_NE(copy.find("| KQ Summary"), std::string::npos);

@@ -15,12 +15,14 @@ inline const std::vector<std::string> kReportOrder = {
 inline const std::vector<std::string> kDefaultLengths = {"32",   "128",  "512",
                                                          "2048", "8192", "32768"};
 
+// The line above and below every box, without its line end.
+inline const std::string kBoxSeparator = "+" + std::string(77, '-') + "+";
+
 // A boxed line is 79 characters with a closing '|'; one whose items run past the box (a long
 // processor name) is longer and loses the '|'. Separator lines are exactly 79 characters.
 inline std::string boxFault(const std::string& line) {
-    static const std::string separator = "+" + std::string(77, '-') + "+";
     if (line[0] == '+')
-        return line == separator ? "" : "bad separator";
+        return line == kBoxSeparator ? "" : "bad separator";
     if (line.size() < 79)
         return "shorter than the box";
     if (line.back() == '|' && line.size() != 79)

@@ -1,6 +1,8 @@
 // The four CRCs over bit input: len counts bits, clocks are per bit.
 #include "crc_unit.h"
 
+#include <cstddef>
+
 namespace {
 
 const bool regZepEnvironment = kqRegZepEnvironment(zpSetZepEnvironment);

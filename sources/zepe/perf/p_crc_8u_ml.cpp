@@ -1,6 +1,8 @@
 // The five CRCs over byte input: len counts bytes, clocks are per byte.
 #include "crc_unit.h"
 
+#include <cstddef>
+
 namespace {
 
 const bool regZepEnvironment = kqRegZepEnvironment(zpSetZepEnvironment);

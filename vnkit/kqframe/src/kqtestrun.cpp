@@ -13,6 +13,8 @@
 #include "kqtrace.h"
 
 #include <algorithm>
+#include <ctime>
+#include <exception>
 
 namespace {
 

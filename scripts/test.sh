@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The format check, then four builds, each with warnings as errors and all its tests: x86-64,
-# i386, x86-64 under ASan and UBSan, and the parsers' fuzz programs (clang). A step that fails
-# does not stop the ones after it. Prints per build how its tests ran and what was skipped and
-# why, then a table and the totals; exits non-zero if anything failed.
+# The format and clang-tidy checks, then four builds, each with warnings as errors and all its
+# tests: x86-64, i386, x86-64 under ASan and UBSan, and the parsers' fuzz programs (clang). A
+# step that fails does not stop the ones after it. Prints per build how its tests ran and what
+# was skipped and why, then a table and the totals; exits non-zero if anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 source scripts/lib/setup.sh
@@ -31,6 +31,20 @@ format_check() {
     else
         failures+=("format: clang-format --dry-run --Werror")
         record format 1 0 1 0 $((SECONDS - start)) "clang-format"
+    fi
+}
+
+# The x86-64 build's compile commands serve the checks of .clang-tidy over the production code;
+# configuring is enough, and the x86-64 test build below finds the configuration as it needs it.
+tidy_check() {
+    local start=$SECONDS
+    echo "== clang-tidy"
+    if configure x64 -DVELTRUM_WERROR=ON "${x64_options[@]}" &&
+        run-clang-tidy -p build/x64 -j "$jobs" -quiet "^$PWD/(vnkit|sources|app|zepora/src)/"; then
+        record tidy 1 1 0 0 $((SECONDS - start)) "clang-tidy"
+    else
+        failures+=("tidy: clang-tidy over the production code")
+        record tidy 1 0 1 0 $((SECONDS - start)) "clang-tidy"
     fi
 }
 
@@ -71,8 +85,10 @@ test_build() {
         $((SECONDS - start)) "$how"
 }
 
+x64_options=(-DCMAKE_BUILD_TYPE=Release)
 format_check
-test_build x64 -DCMAKE_BUILD_TYPE=Release
+tidy_check
+test_build x64 "${x64_options[@]}"
 test_build i386 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
 test_build asan -DCMAKE_BUILD_TYPE=Debug -DVELTRUM_SANITIZE=ON
 test_build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRUM_FUZZ=ON \

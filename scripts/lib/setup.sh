@@ -2,7 +2,7 @@
 
 # qemu-user runs the i386 tests where the kernel runs no 32-bit programs.
 veltrum_packages=(cmake ninja-build g++ g++-multilib googletest libgtest-dev libbenchmark-dev
-                  clang-format clang libclang-rt-14-dev qemu-user)
+                  clang-format clang-tidy clang libclang-rt-14-dev qemu-user)
 
 # apt-get update runs once, and only when a package is missing, so a ready machine starts fast.
 ensure_packages() {
@@ -19,9 +19,13 @@ ensure_packages() {
     "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-# configure_and_build NAME [cmake options...]: the build lives in build/NAME.
-configure_and_build() {
+# configure NAME [cmake options...]: the build lives in build/NAME.
+configure() {
     local name=$1
     shift
-    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null && cmake --build "build/$name"
+    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
+}
+
+configure_and_build() {
+    configure "$@" && cmake --build "build/$1"
 }

@@ -5,10 +5,34 @@
 // the tools.
 #include "zepe.h"
 
+#include <array>
 #include <cstddef>
 
-// The harness's VectorLength values: bits for the bit-input forms, bytes for the others.
-constexpr int kVectorLengths[] = {32, 128, 512, 2048, 8192, 32768};
+// The harness's VectorLength steps (sources/zepe/perf/zpe.cpp): from the first length, each
+// four times the one before, up to the last; bits for the bit-input forms, bytes for the others.
+constexpr int kFirstVectorLength = 32;
+constexpr int kLastVectorLength = 32768;
+constexpr int kVectorLengthFactor = 4;
+
+constexpr std::size_t vectorLengthCount() {
+    std::size_t count = 0;
+    for (long long length = kFirstVectorLength; length <= kLastVectorLength;
+         length *= kVectorLengthFactor)
+        ++count;
+    return count;
+}
+
+// The VectorLength values, shortest first.
+constexpr std::array<int, vectorLengthCount()> vectorLengths() {
+    std::array<int, vectorLengthCount()> lengths{};
+    int length = kFirstVectorLength;
+    for (int& entry : lengths) {
+        entry = length;
+        length *= kVectorLengthFactor;
+    }
+    return lengths;
+}
+constexpr auto kVectorLengths = vectorLengths();
 
 using MeasuredCrcCall = ZepStatus (*)(const unsigned char* src, int length, unsigned char* dst);
 

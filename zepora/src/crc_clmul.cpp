@@ -2,6 +2,9 @@
 #include "crc_engine.h"
 #include "crc_fold128.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace zep {
 
 namespace {

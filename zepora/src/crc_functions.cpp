@@ -2,6 +2,9 @@
 #include "crc_engine.h"
 #include "zepe.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 using zep::CrcTables;

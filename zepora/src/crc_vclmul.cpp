@@ -3,6 +3,9 @@
 #include "crc_engine.h"
 #include "crc_fold128.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // Built for these instructions only; the caller checks the enabled features and the processor.
 #define ZEP_VCLMUL_TARGET __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,sse4.1")))
 

@@ -1,5 +1,7 @@
 // The four CRCs over bit input: len counts bits, clocks are per bit.
-#include "crc_test.h"
+#include "crc_unit.h"
+
+#include <cstddef>
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The five CRCs over byte input: len counts bytes, clocks are per byte.
-#include "crc_test.h"
+#include "crc_unit.h"
+
+#include <cstddef>
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "kqentrypoints.h"
 #include "kqreg.h"
+#include "measured_crcs.h"
 
 #include <utility>
 
@@ -104,7 +105,8 @@ struct StepParm {
 };
 
 const StepParm kStepParms[] = {
-    {g_vectorLength, "VectorLength", 32, 32768, 4, kStepMultiply},
+    {g_vectorLength, "VectorLength", kFirstVectorLength, kLastVectorLength, kVectorLengthFactor,
+     kStepMultiply},
     {g_corrLength, "Corr_Length", 8, 32768, 4, kStepMultiply},
     {g_fftOrder, "FFT_Order", 4, 20, 1, kStepAdd},
     {g_firOrder, "FIR_Order", 8, 128, 4, kStepMultiply},

@@ -175,14 +175,7 @@ void kqCacheIterator::outputInfo() const {
 }
 
 bool kqCacheIteratorInt::setNewValueToParm(int size, int target, bool step) {
-    auto* parm = dynamic_cast<kqDefault_NSC<int>*>(cacheParm);
-    if (parm == nullptr)
-        return false;
-    int v = parm->value();
-    if (!updateValue(v, size, target, step))
-        return false;
-    parm->m_value = v;
-    return true;
+    return resizeWrapped(updateValue, size, target, step);
 }
 
 // Computed in 64 bits, so that a doubling past the int range is seen instead of wrapping.

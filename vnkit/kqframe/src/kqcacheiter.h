@@ -65,6 +65,21 @@ public:
     static int getTotalSize();
     // Writes the notes as an error message when the console shows only errors and notes.
     void outputInfo() const;
+
+protected:
+    // Resizes the wrapped parameter, a kqDefault_NSC<T>, through update (a size iterator's
+    // updateValue); false when it is none or the new value cannot be had.
+    template <class T>
+    bool resizeWrapped(bool (*update)(T&, int, int, bool), int size, int target, bool step) {
+        auto* parm = dynamic_cast<kqDefault_NSC<T>*>(cacheParm);
+        if (parm == nullptr)
+            return false;
+        T value = parm->value();
+        if (!update(value, size, target, step))
+            return false;
+        parm->m_value = value;
+        return true;
+    }
 };
 
 // The cache-size iterator of an int size parameter.

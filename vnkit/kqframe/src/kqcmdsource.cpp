@@ -9,6 +9,8 @@
 #include "kqreg.h"
 #include "kqstream.h"
 
+#include <memory>
+
 namespace {
 
 constexpr char kCfgExt[] = ".cfg";

@@ -525,7 +525,7 @@ kqString helpInfo(const kqString& arg, char self, const char* withHidden) {
 }
 void helpApply(const kqString& arg, bool hide) {
     s_hintHide = hide;
-    s_hintArg = arg.length > 0 ? first(arg) : 1;
+    s_hintArg = arg.length > 0 ? first(arg) : '\1';
 }
 kqString h_info(kqString arg) {
     return helpInfo(arg, 'h', "");

@@ -1,9 +1,8 @@
 #include "kqreportsum.h"
 
-namespace {
+#include "kqinfoname.h"
 
-// The built-in information tests' names begin so; their rows are no timings.
-const char* const kInformationPrefix = "__kq";
+namespace {
 
 // "label,value" lines of a label-value list.
 kqString pairLines(const kqStringList& pairs) {
@@ -35,7 +34,7 @@ kqUStream& operator<<(kqUStream& stream, kqReportTitle& title) {
 kqUStream& operator<<(kqUStream& stream, kqReportTestTitle& title) {
     const kqString name = title.funcName();
     kqString piece;
-    piece << name << "," << (name.beginsWith(kInformationPrefix) ? "Information" : "Timing") << ",";
+    piece << name << "," << (kqIsInformationTestName(name) ? "Information" : "Timing") << ",";
     return writeFlushed(stream, piece);
 }
 

@@ -2,6 +2,8 @@
 
 #include "kqreportformat.h"
 
+#include <array>
+
 namespace {
 
 // Output levels above 2 (every -L mask but E alone) frame a test's title and result.

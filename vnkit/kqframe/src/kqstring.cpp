@@ -116,6 +116,9 @@ kqString::kqString(const kqString& other) {
     assign(other);
 }
 
+// Assigning a string to itself is safe: assignBytes copies a text that lies in the string's own
+// storage before it reallocates.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 kqString& kqString::operator=(const kqString& other) {
     assign(other);
     return *this;
@@ -466,6 +469,8 @@ unsigned long long& operator<<(unsigned long long& target, kqString& text) {
 void*& operator<<(void*& target, kqString& text) {
     long long address = reinterpret_cast<intptr_t>(target);
     readInteger(address, text);
+    // An address read from a text can only become a pointer through a cast.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     target = reinterpret_cast<void*>(static_cast<intptr_t>(address));
     return target;
 }

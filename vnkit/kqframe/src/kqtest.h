@@ -184,6 +184,19 @@ public:
     // Notes the flags of each watch that is bad.
     static void printCtrlStatus(bool bad87, bool badSSX);
 
+protected:
+    // Attaches a size parameter of any kind; at most one per test is wrapped: the first one
+    // attached while -C is on, in a CacheIterator over object that resizes through resize.
+    template <class CacheIterator, class Parm>
+    void attachCacheParm(Parm& parm, kqObject* object, kqResizeFunc resize) {
+        if (!m_cache || cacheIterator != nullptr) {
+            parms.insert(parms.sentinel, &parm);
+            return;
+        }
+        cacheIterator = new CacheIterator(parm, object, resize);
+        parms.insert(parms.sentinel, cacheIterator);
+    }
+
 private:
     // The run's steps from the tool's copy to flushStart; false when -P skips the function.
     bool runSteps();

@@ -4,6 +4,7 @@
 #include "kqcond.h"
 #include "kqtest.h"
 
+#include <cstddef>
 #include <deque>
 
 // Constant-initialised: the first registration may come from any unit's start-up code.

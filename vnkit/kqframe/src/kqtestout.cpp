@@ -5,16 +5,15 @@
 #include "kqcacheiter.h"
 #include "kqcputick_gcc.h"
 #include "kqcstream.h"
+#include "kqinfoname.h"
 #include "kqtest.h"
 #include "kqtrace.h"
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
-
-// The information pseudo-tests, which have no parameter-name line.
-constexpr const char* kPseudoTestPrefix = "__kq";
 
 // The widths of the result line's fields; a longer text is not cut.
 constexpr int kAccuracyWidth = 5;
@@ -268,7 +267,7 @@ kqString kqTest::formatClocks(double x) {
 }
 
 void kqTest::putTableName() {
-    if (funcName.beginsWith(kPseudoTestPrefix))
+    if (kqIsInformationTestName(funcName))
         return;
     if (kqSession::m_nameMode & kqSession::kNamesInResults)
         putTableNameLine();

@@ -13,6 +13,8 @@
 #include "kqtrace.h"
 
 #include <algorithm>
+#include <ctime>
+#include <exception>
 
 namespace {
 
@@ -301,12 +303,7 @@ kqResult kqTest::checkCtrlStatus() {
 }
 
 void kqTest::regCacheParm(kqIterator<int>& parm, kqObject* object, kqResizeFunc resize) {
-    if (!m_cache || cacheIterator != nullptr) {
-        parms.insert(parms.sentinel, &parm);
-        return;
-    }
-    cacheIterator = new kqCacheIteratorInt(parm, object, resize);
-    parms.insert(parms.sentinel, cacheIterator);
+    attachCacheParm<kqCacheIteratorInt>(parm, object, resize);
 }
 
 void kqTest::regCacheParm(kqStepIterator<int>& parm, kqObject* object, kqResizeFunc resize) {

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <ctime>
+#include <initializer_list>
 
 namespace {
 

@@ -80,7 +80,7 @@ double relativeSpread(double f, double p) {
 // The largest distance of a sample from the samples' mean, relative to the mean; the
 // samples are all above 0.
 double largestDeviation(const double* first, const double* last) {
-    const double mean = std::accumulate(first, last, 0.0) / (last - first);
+    const double mean = std::accumulate(first, last, 0.0) / static_cast<double>(last - first);
     double largest = 0;
     for (const double* s = first; s != last; ++s)
         largest = std::max(largest, std::fabs(*s - mean));

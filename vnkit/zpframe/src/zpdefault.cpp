@@ -134,14 +134,7 @@ void zpScaleIterator::initWithValues(const kqString& funcName, std::initializer_
 }
 
 bool kqCacheIteratorSize::setNewValueToParm(int size, int target, bool step) {
-    auto* parm = dynamic_cast<kqDefault_NSC<ZepiSize>*>(cacheParm);
-    if (parm == nullptr)
-        return false;
-    ZepiSize s = parm->value();
-    if (!updateValue(s, size, target, step))
-        return false;
-    parm->m_value = s;
-    return true;
+    return resizeWrapped(updateValue, size, target, step);
 }
 
 // Computed in 64 bits, so that a doubling past the int range is seen instead of wrapping; a

@@ -157,19 +157,9 @@ kqResult zpTest::checkStatus(int status) {
 }
 
 void zpTest::regCacheParm(kqIterator<ZepiSize>& size, zpImage& image, kqResizeFunc resize) {
-    attachSizeParm(size, &image, resize);
+    attachCacheParm<kqCacheIteratorSize>(size, &image, resize);
 }
 
 void zpTest::regCacheParm(kqIterator<ZepiSize>& size, kqResizeFunc resize) {
-    attachSizeParm(size, nullptr, resize);
-}
-
-// At most one parameter per test is wrapped: the first one attached while -C is on.
-void zpTest::attachSizeParm(kqIterator<ZepiSize>& size, kqObject* owner, kqResizeFunc resize) {
-    if (!m_cache || cacheIterator != nullptr) {
-        parms.insert(parms.sentinel, &size);
-        return;
-    }
-    cacheIterator = new kqCacheIteratorSize(size, owner, resize);
-    parms.insert(parms.sentinel, cacheIterator);
+    attachCacheParm<kqCacheIteratorSize>(size, nullptr, resize);
 }

@@ -55,7 +55,4 @@ public:
     // resize (its own rescaling when null).
     void regCacheParm(kqIterator<ZepiSize>& size, zpImage& image, kqResizeFunc resize);
     void regCacheParm(kqIterator<ZepiSize>& size, kqResizeFunc resize);
-
-private:
-    void attachSizeParm(kqIterator<ZepiSize>& size, kqObject* owner, kqResizeFunc resize);
 };

@@ -1,4 +1,4 @@
-#include "crc_test.h"
+#include "crc_unit.h"
 
 #include "kqcstream.h"
 #include "kqdata.h"

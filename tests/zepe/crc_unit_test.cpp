@@ -1,6 +1,6 @@
 #include "../kqframe/fake_run.h"
 #include "capture.h"
-#include "crc_test.h"
+#include "crc_unit.h"
 #include "domain_parameters.h"
 #include "entry_points_guard.h"
 #include "kqcond.h"

@@ -19,9 +19,14 @@ ensure_packages() {
     "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-# configure_and_build NAME [cmake options...]: the build lives in build/NAME.
-configure_and_build() {
+# configure_build NAME [cmake options...]: the build lives in build/NAME.
+configure_build() {
     local name=$1
     shift
-    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null && cmake --build "build/$name"
+    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
+}
+
+# configure_and_build NAME [cmake options...]: configures build/NAME and builds all of it.
+configure_and_build() {
+    configure_build "$@" && cmake --build "build/$1"
 }

@@ -62,4 +62,5 @@ echo "Command: RUNS=$runs REPETITIONS=$repetitions scripts/compare_timing.sh" \
     "(the benchmark's implementation: $picked)"
 echo
 
-awk -v work="$work" -v runs="$runs" -f scripts/lib/compare_timing.awk
+awk -v work="$work" -v runs="$runs" -f scripts/lib/result_table.awk \
+    -f scripts/lib/compare_timing.awk

@@ -39,7 +39,7 @@ format_check() {
 tidy_check() {
     local start=$SECONDS
     echo "== clang-tidy"
-    if configure x64 -DVELTRUM_WERROR=ON "${x64_options[@]}" &&
+    if configure_build x64 -DVELTRUM_WERROR=ON "${x64_options[@]}" &&
         run-clang-tidy -p build/x64 -j "$jobs" -quiet "^$PWD/(vnkit|sources|app|zepora/src)/"; then
         record tidy 1 1 0 0 $((SECONDS - start)) "clang-tidy"
     else

@@ -1,6 +1,7 @@
 # The comparison table of scripts/compare_timing.sh, from the files its runs left in work:
 # veltrum_R.csv, bench_R.csv and floor_R.txt for R from 1 to runs, and the wall times in
-# veltrum.time, bench.time and floor.time.
+# veltrum.time, bench.time and floor.time. Run with result_table.awk, which reads the harness's
+# tables.
 function sortList(list, v,    n, i, j, t) {
     n = split(list, v, " ")
     for (i = 2; i <= n; i++)
@@ -23,37 +24,6 @@ function sum(list,    v, n, i, s) {
     for (i = 1; i <= n; i++)
         s += v[i]
     return s
-}
-function addOnce(list, value) {
-    if (("seen", value) in list)
-        return
-    list["seen", value] = 1
-    list[++list["n"]] = value
-}
-# The harness's table: the function's base name and its descriptor part make its name; the
-# first number among the parameters is the length, as the CRC tests have one length parameter.
-function readVeltrum(file,    line, c, n, i, name, len, clocksColumn, commentColumn) {
-    while ((getline line < file) > 0) {
-        n = split(line, c, ",")
-        if (c[1] == "function") {
-            for (i = 1; i <= n; i++) {
-                if (c[i] == "Clocks") clocksColumn = i
-                if (c[i] == "Comment") commentColumn = i
-            }
-            continue
-        }
-        if (!clocksColumn || n < clocksColumn || c[1] == "END_DATA")
-            continue
-        name = c[1] "_" c[2]
-        len = ""
-        for (i = 3; i < commentColumn && len == ""; i++)
-            if (c[i] ~ /^[0-9]+$/)
-                len = c[i]
-        if (len == "")
-            continue
-        kq[name, len] = kq[name, len] " " c[clocksColumn]
-    }
-    close(file)
 }
 # One benchmark run: per cell, the fastest and the mean of its repetitions, per element.
 function readBench(file,    line, c, n, name, part, perElement, key, k) {
@@ -110,7 +80,7 @@ function mark(ok) {
 }
 BEGIN {
     for (r = 1; r <= runs; r++) {
-        readVeltrum(work "/veltrum_" r ".csv")
+        readResultTable(work "/veltrum_" r ".csv", kq, kqNames, kqLengths)
         readBench(work "/bench_" r ".csv")
         readFloor(work "/floor_" r ".txt")
     }

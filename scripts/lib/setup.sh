@@ -19,13 +19,14 @@ ensure_packages() {
     "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-# configure NAME [cmake options...]: the build lives in build/NAME.
-configure() {
+# configure_build NAME [cmake options...]: the build lives in build/NAME.
+configure_build() {
     local name=$1
     shift
     cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
 }
 
+# configure_and_build NAME [cmake options...]: configures build/NAME and builds all of it.
 configure_and_build() {
-    configure "$@" && cmake --build "build/$1"
+    configure_build "$@" && cmake --build "build/$1"
 }

@@ -55,7 +55,6 @@ TEST_F(VeltrumRun, WritesTheSignalFileWhenParsingFails) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("done.end"))) << outcome.console;
 }
 
-// The listing: the processor report first, then the nine CRCs sorted by function name.
 // The listing: the processor report first whether or not the tests were sorted, unless the
 // selection leaves it out, then the selected tests.
 struct ListingCase {

@@ -10,8 +10,9 @@
 // at their maximum. Precision: the auto and iterative methods stop when two successive runs agree
 // within accuracyTarget (5 %) and keep the spread they reached in accuracy; when it stays above
 // the target they say so in the comment (" acc=") and with kqResultWrongAccuracy. Manual and
-// statistic runs report no spread. The tick counter resolves a few clocks (tResolution), so calls
-// of 200 clocks or fewer are timed in batches of 100 when the test has a statistic timer.
+// statistic runs report no spread. A span resolves no finer than the coarser of tResolution and
+// the tick counter's step (kqCpuTicker::getStep), so calls of at most 50 such resolutions are
+// timed in batches of 100 when the test has a statistic timer.
 //
 // kqtool.cpp holds the mechanism: the settings and the timed run, that is, one call of a timer
 // between begin and end of the run (control-status watch, trace step, measuring priority),
@@ -47,7 +48,7 @@ public:
     double funcTicks;        // clocks per call of the last measurement
     int numLoops;            // loop count, or calls made, of the last run
     double accuracyTarget;   // a fraction, for the auto and iterative methods
-    int method;              // one of the METHOD_ values
+    int method;              // kMethodAuto, kMethodLoop, kMethodStat or kMethodBest
     int manualLoops;         // calls of the manual method
     int bestStartLoops;      // first loop count of the iterative method
     int bestMaxLoops;        // largest loop count of the iterative method

@@ -74,10 +74,17 @@ TEST(Roi, ReadFromText) {
         int height;
         bool error;
     } cases[] = {
-        {"(16, 32)", 16, 32, false}, {"{16;32}", 16, 32, false},
-        {"16", 16, 0, true},         {"", 0, 0, true},
-        {"(0, 32)", 0, 32, true},    {"(a, 3)", 0, 3, true},
+        {"(16, 32)", 16, 32, false},
+        {"{16;32}", 16, 32, false},
+        {"16", 16, 0, true},
+        {"", 0, 0, true},
+        {"(0, 32)", 0, 32, true},
         {"(16, -1)", 16, -1, true},
+        // A word that is not a number keeps the value the region held.
+        {"(a, 3)", -7, 3, true},
+        {"(16, b)", 16, -7, true},
+        {"(a, b)", -7, -7, true},
+        {"a", -7, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -143,10 +143,15 @@ ZepsROI& operator<<(ZepsROI& roi, kqString& text) {
     kqString first;
     kqString second;
     const int words = text.parse(first, second, " {}(),;");
-    roi = {0, 0};
-    if (words >= 1)
+    // A missing word reads as 0; a word that is not a number keeps the earlier value, as every
+    // integer read does.
+    if (words < 1)
+        roi.width = 0;
+    else
         roi.width << first;
-    if (words >= 2)
+    if (words < 2)
+        roi.height = 0;
+    else
         roi.height << second;
     text.error = words < 2 || first.error || second.error || roi.width <= 0 || roi.height <= 0;
     return roi;

@@ -10,11 +10,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 // The information pseudo-tests, which have no parameter-name line.
 constexpr const char* kPseudoTestPrefix = "__kq";
+
+// The name table's files, lent to the result table while it writes a name line. Not a local: a
+// fault in the line jumps past every destructor, and the run's fault path gives them back.
+std::optional<kqLentFiles> lentNameTable;
 
 // The widths of the result line's fields; a longer text is not cut.
 constexpr int kAccuracyWidth = 5;
@@ -273,9 +278,14 @@ void kqTest::putTableName() {
     if (kqSession::m_nameMode & kqSession::kNamesInResults)
         putTableNameLine();
     if (kqSession::m_nameMode & kqSession::kNameTable) {
-        const kqLentFiles nameTable(g_cstrm, g_qstrm);
+        lentNameTable.emplace(g_cstrm, g_qstrm);
         putTableNameLine();
+        giveBackNameTable();
     }
+}
+
+void kqTest::giveBackNameTable() {
+    lentNameTable.reset();
 }
 
 void kqTest::putTableNameLine() {

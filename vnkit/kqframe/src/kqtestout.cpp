@@ -176,14 +176,17 @@ void kqTest::putTextResult(kqResult r) {
     g_ostrm.endMessage();
 }
 
+// The test unit's figures first: a fault in them finds no text of this frame to destroy.
 kqString kqTest::testResultString() {
+    const double divisor = getDivisor();
+    const kqString perElement = perfString(false);
     kqString text;
     if (tool.method == kqTool::kMethodAuto || tool.method == kqTool::kMethodBest)
         text << "  acc=" << padRight(kqTool::getAccuracyStr(tool.accuracy), kAccuracyWidth);
     text << "  " << padRight(tool.comment, kCommentWidth);
     text << "  perf=" << padLeft(doubleText(tool.funcTicks), kFigureWidth) << "/"
-         << padLeft(doubleText(getDivisor()), kFigureWidth) << "="
-         << padLeft(perfString(false), kFigureWidth) << " clocks";
+         << padLeft(doubleText(divisor), kFigureWidth) << "=" << padLeft(perElement, kFigureWidth)
+         << " clocks";
     return text;
 }
 

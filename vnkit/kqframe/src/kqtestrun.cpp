@@ -292,8 +292,9 @@ bool kqTest::canContinue() {
         g_ostrm << MSG_FAIL;
         cacheIterator->outputInfo();
         putTextParms();
-        g_ostrm << kqString("-- Fail to allocate ") + cacheIterator->getComment() + " data\n"
-                << MSG_END;
+        // The iterator's text first: a fault in it finds no text of this frame to destroy.
+        const kqString mode = cacheIterator->getComment();
+        g_ostrm << "-- Fail to allocate " << mode << " data\n" << MSG_END;
         raiseCurrentResult(kqResultTestDataFail);
         return false;
     }

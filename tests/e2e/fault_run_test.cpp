@@ -28,10 +28,12 @@ struct FaultCase {
 const char kFpSignal[] =
     "--ZEP. Signal: FP fail, such as overflow, division by zero, invalid operation. in ";
 
+const FaultCase kNullWrite = {"faultNullWrite", writeThroughNull, SIGSEGV,
+                              "--ZEP. Signal: Illegal storage access. in ", "EXCPTFAIL"};
+
 const FaultCase kFaults[] = {
     {"faultDivideByZero", divideByZero, SIGFPE, kFpSignal, "EXCPTFAIL"},
-    {"faultNullWrite", writeThroughNull, SIGSEGV, "--ZEP. Signal: Illegal storage access. in ",
-     "EXCPTFAIL"},
+    kNullWrite,
     {"faultX87Invalid", x87InvalidOperation, 0, "-- modified control status on test parameters:\n",
      "BADSTSWRN"},
 };
@@ -68,21 +70,27 @@ std::string resultLine(const char* tag, const char* function) {
     return "| " + field + function;
 }
 
+// The console text of one test, from its title to its result line.
+std::string testText(const std::string& console, const char* function, const char* tag) {
+    const size_t from = console.find(std::string("| Function  : ") + function);
+    const size_t to = console.find(resultLine(tag, function), from);
+    if (from == std::string::npos || to == std::string::npos)
+        return "";
+    return console.substr(from, to - from);
+}
+
 // One run for all the cases: the three fault tests, then one CRC test to show the run goes on;
-// notes on the console, so that a modified control status is a result of its own.
+// notes on the console, so that a modified control status is a result of its own. The tests
+// whose parameters fault have runs of their own.
 class FaultRun {
 public:
     VeltrumDir program{VELTRUM_FAULTS_PROGRAM};
-    RunOutcome outcome = program.run("-B -LW -dVectorLength=32 -f-CRC1 -f-CRC2 -u -r -g -o");
+    RunOutcome outcome =
+        program.run("-B -LW -dVectorLength=32 -f-CRC1 -f-CRC2 -t-OutputFault -u -r -g -o");
     SummaryFile summary = readSummary(program.dir.read("veltrum_sum.csv"));
 
-    // The console text of one test, from its title to its result line.
     std::string testText(const char* function, const char* tag) const {
-        const size_t from = outcome.console.find(std::string("| Function  : ") + function);
-        const size_t to = outcome.console.find(resultLine(tag, function), from);
-        if (from == std::string::npos || to == std::string::npos)
-            return "";
-        return outcome.console.substr(from, to - from);
+        return ::testText(outcome.console, function, tag);
     }
 };
 
@@ -137,6 +145,77 @@ TEST(FaultRun, EveryFileStaysWhole) {
     EXPECT_EQ(copy.substr(copy.size() - closing.size()), closing);
     EXPECT_NE(copy.find("| KQ Summary"), std::string::npos);
 }
+
+// A test whose parameter faults while the run writes it out, in the middle of a line of the
+// parameter-name table or of the console's error line.
+struct OutputFaultCase {
+    const char* function;
+    const char* step;               // the step the fault message names
+    std::vector<std::string> named; // the functions with a line in the name table
+};
+
+void PrintTo(const OutputFaultCase& c, std::ostream* out) {
+    *out << c.function;
+}
+
+const OutputFaultCase kOutputFaults[] = {
+    // The name line is cut off while the result table lends its files to the name table.
+    {"faultNameCell", "parmsNameToCstrm", {"zepsCRC"}},
+    // The error line has begun two messages: its own and the parameter line's.
+    {"faultValueText", "parmsToOstrm", {"faultValueText", "zepsCRC"}},
+};
+
+// The function cells of a table's rows, and whether every row is a name line.
+struct TableLines {
+    std::vector<std::string> functions;
+    bool nameLines = true;
+    bool resultLines = true;
+};
+
+TableLines tableLines(const std::string& table) {
+    TableLines lines;
+    for (const std::vector<std::string>& row : rowsAfter(table, kResultTitles)) {
+        lines.functions.push_back(row[0]);
+        const bool named = row.size() > 9 && row[9] == "parmNames";
+        lines.nameLines = lines.nameLines && named;
+        lines.resultLines = lines.resultLines && !named;
+    }
+    return lines;
+}
+
+class EachOutputFault : public testing::TestWithParam<OutputFaultCase> {};
+
+// The next test writes its row and its name line each to its own table, and at the warnings
+// level the console shows none of its parameter or data lines, as without the fault.
+TEST_P(EachOutputFault, LeavesTheNextTestAsWithoutIt) {
+    const OutputFaultCase& c = GetParam();
+    if (!hostRaises(kNullWrite))
+        GTEST_SKIP() << "this host does not raise the fault of " << kNullWrite.function
+                     << " as the processor does";
+    const VeltrumDir program(VELTRUM_FAULTS_PROGRAM);
+    const RunOutcome outcome = program.run(std::string("-B -LW -dVectorLength=32 -f=") +
+                                           c.function + " -f=zepsCRC_8u -qnames -r");
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
+    EXPECT_NE(testText(outcome.console, c.function, "EXCPTFAIL")
+                  .find(std::string(kNullWrite.report) + c.step),
+              std::string::npos)
+        << outcome.console;
+    const std::string next = testText(outcome.console, "zepsCRC_8u", "OK");
+    EXPECT_NE(next, "") << outcome.console;
+    for (const char* hidden : {" VectorLength = 32\n", "Src [i]"})
+        EXPECT_FALSE(contains(next, hidden)) << hidden << " in\n" << next;
+    const TableLines results = tableLines(program.dir.read("veltrum.csv"));
+    EXPECT_EQ(results.functions, std::vector<std::string>({"zepsCRC"}));
+    EXPECT_TRUE(results.resultLines);
+    const TableLines names = tableLines(program.dir.read("names_name.csv"));
+    EXPECT_EQ(names.functions, c.named);
+    EXPECT_TRUE(names.nameLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultRun, EachOutputFault, testing::ValuesIn(kOutputFaults),
+                         [](const testing::TestParamInfo<OutputFaultCase>& info) {
+                             return std::string(info.param.function);
+                         });
 
 // With -W the invalid operation traps at the next x87 instruction, inside the measured call,
 // and the test after it measures with the control word put back.

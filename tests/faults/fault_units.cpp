@@ -1,29 +1,20 @@
 // Three tests whose measured functions fault, registered like any test unit's, so that a run
 // meets them between the real tests.
+#include "fault_timers.h"
 #include "faults.h"
 #include "kqreg.h"
 #include "kqtest.h"
-#include "zptimers.h"
 
 namespace {
 
 constexpr char kSourcePath[] = "tests/faults/fault_units";
 constexpr char kTag[] = "FaultTest//KQ_REG";
 
-template <int (*call)()>
-kqResult loop(int n, long long* ticks) {
-    return zpTimeLoop<call>(n, ticks, "fault");
-}
-
-template <int (*call)()>
-kqResult stat(int* count, long long* ticks, int inner) {
-    return zpTimeStat<call>(count, ticks, inner, "fault");
-}
-
 // One test of no parameters: its single measurement is the call that faults.
 template <int (*call)()>
 bool regFaultTest(const char* name) {
-    return kqRegTest(new kqTest(call, nullptr, loop<call>, stat<call>, name, kSourcePath, kTag));
+    return kqRegTest(
+        new kqTest(call, nullptr, faultLoop<call>, faultStat<call>, name, kSourcePath, kTag));
 }
 
 const bool regNull = regFaultTest<writeThroughNull>("faultNullWrite");

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -269,6 +270,72 @@ TEST(TestRun, AFaultInTheFreeingAfterAFaultIsIgnored) {
     captureStdout([&] { EXPECT_EQ(test.run(), kqResultException); });
     EXPECT_EQ(test.events, "init() flush ");
     EXPECT_TRUE(g_trace.isEmpty());
+}
+
+// A parameter that faults where it is written out: its name cell, or its console text.
+class FaultingOutputParm : public kqIterator<int> {
+public:
+    explicit FaultingOutputParm(bool nameFaults) : nameFaults(nameFaults) {
+        init(0, "Len", "");
+        add(1);
+    }
+    kqCStream& nameToCStream(kqCStream& stream) const override {
+        if (nameFaults)
+            raiseSegv();
+        return kqIterator<int>::nameToCStream(stream);
+    }
+    kqOStream& toOStream(kqOStream& stream) const override {
+        if (!nameFaults)
+            raiseSegv();
+        return kqIterator<int>::toOStream(stream);
+    }
+
+private:
+    bool nameFaults;
+};
+
+// The console's message kind, then the kinds it saved, the most recent first.
+std::vector<int> messageKinds() {
+    std::vector<int> kinds = {g_ostrm.msgLevel};
+    for (MessageLevel level : g_ostrm.levelStack)
+        kinds.push_back(level);
+    return kinds;
+}
+
+// A fault while a parameter is written out, in the name table's line (which the result table's
+// files write) or in the error line's parameter line (a message inside a message), leaves each
+// table its own files and the console's messages as the run found them, also when the run
+// begins inside a message.
+TEST(TestRun, AFaultInAParametersOutputLeavesTheTablesAndTheMessagesAsTheRunFoundThem) {
+    const struct {
+        const char* name;
+        bool nameFaults;
+        std::vector<MessageLevel> openMessages;
+    } cases[] = {
+        {"name cell", true, {}},
+        {"error line", false, {}},
+        {"error line, the run inside a message", false, {MSG_FAIL, MSG_PROCESS}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSandbox sandbox(OUT_WARN);
+        TableFile names(g_qstrm, sandbox.dir.file("names.csv"));
+        kqSession::m_nameMode = kqSession::kNameTable;
+        for (MessageLevel level : c.openMessages)
+            g_ostrm.setMsgLevel(level);
+        const std::vector<int> kindsBefore = messageKinds();
+        FaultingOutputParm parm(c.nameFaults);
+        ScriptedTest test;
+        test.attached = {&parm};
+        // A note: the error line writes the parameters.
+        ScriptedTimer::results = {kqResultLibFuncNote};
+
+        const std::string out = captureStdout([&] { EXPECT_EQ(test.run(), kqResultException); });
+        EXPECT_TRUE(contains(out, "--ZEP. Signal: ")) << out;
+        EXPECT_TRUE(sandbox.rows.alone()) << "the result table has its file back";
+        EXPECT_TRUE(names.alone()) << "the name table has its file back";
+        EXPECT_EQ(messageKinds(), kindsBefore);
+    }
 }
 
 TEST(TestRun, TheWarningLevelShowsTheTimingsPerformanceNotesAndComesBack) {

@@ -74,15 +74,24 @@ TEST(Roi, ReadFromText) {
         int height;
         bool error;
     } cases[] = {
-        {"(16, 32)", 16, 32, false}, {"{16;32}", 16, 32, false},
-        {"16", 16, 0, true},         {"", 0, 0, true},
-        {"(0, 32)", 0, 32, true},    {"(a, 3)", 0, 3, true},
+        {"(16, 32)", 16, 32, false},
+        {"{16;32}", 16, 32, false},
+        {"16", 16, 0, true},
+        {"", 0, 0, true},
+        {"(0, 32)", 0, 32, true},
         {"(16, -1)", 16, -1, true},
+        // A word that is not a number, a blank one too, keeps the value the region held (5, 6),
+        // and the text is not read even so.
+        {"(a, 3)", 5, 3, true},
+        {"(16, b)", 16, 6, true},
+        {"(a, b)", 5, 6, true},
+        {"a", 5, 0, true},
+        {"(16, \t)", 16, 6, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         kqString text(c.text);
-        ZepsROI roi{-7, -7};
+        ZepsROI roi{5, 6};
         roi << text;
         EXPECT_EQ(roi.width, c.width);
         EXPECT_EQ(roi.height, c.height);

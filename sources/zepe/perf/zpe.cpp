@@ -136,6 +136,17 @@ void regTestParameters() {
     g_vectorLength.setLowerBound(kShortestVector);
 }
 
+namespace {
+
+// Reads one size of a region from its word; false when the word is not a number, a blank one
+// included, which the integer read takes without an error.
+bool readSize(int& size, kqString& word) {
+    size << word;
+    return !word.error && !kqIsBlankText(word);
+}
+
+} // namespace
+
 kqString& operator<<(kqString& text, ZepsROI roi) {
     text << "(" << roi.width << ", " << roi.height << ")";
     return text;
@@ -145,11 +156,14 @@ ZepsROI& operator<<(ZepsROI& roi, kqString& text) {
     kqString first;
     kqString second;
     const int words = text.parse(first, second, " {}(),;");
-    roi = {0, 0};
-    if (words >= 1)
-        roi.width << first;
-    if (words >= 2)
-        roi.height << second;
-    text.error = words < 2 || first.error || second.error || roi.width <= 0 || roi.height <= 0;
+    // A missing word reads as 0; a word that is not a number keeps the earlier value, as every
+    // integer read does.
+    const bool widthRead = words >= 1 && readSize(roi.width, first);
+    const bool heightRead = words >= 2 && readSize(roi.height, second);
+    if (words < 1)
+        roi.width = 0;
+    if (words < 2)
+        roi.height = 0;
+    text.error = !widthRead || !heightRead || roi.width <= 0 || roi.height <= 0;
     return roi;
 }

@@ -38,5 +38,6 @@ struct ZepsROI {
 // Appends "(WIDTH, HEIGHT)".
 kqString& operator<<(kqString& text, ZepsROI roi);
 // Reads two ints separated by any of " {}(),;"; the text's error flag is set unless both are
-// numbers above 0. A missing number reads as 0.
+// numbers above 0. A missing number reads as 0; a word that is not a number leaves its value as
+// it was.
 ZepsROI& operator<<(ZepsROI& roi, kqString& text);

@@ -4,7 +4,27 @@
 
 #include <cctype>
 #include <cstring>
-#include <optional>
+
+namespace {
+
+// The texts of the value being read. Not locals: a fault in the parameter's code jumps back to
+// the reader's guard past every destructor of its frame. Reads do not nest.
+struct ValueRequest {
+    kqString defaultText;
+    kqString promptText;
+    kqString validText;
+    kqString valueText;
+};
+ValueRequest request;
+
+// " description". The parameter's text is made before any text of this frame, so that a fault
+// in it leaves none undestroyed.
+void writeDescription(const kqParameter& parm) {
+    const kqString description = parm.description();
+    g_ostrm << " " << description << "\n";
+}
+
+} // namespace
 
 kqParameter::kqParameter()
     : iterStarted(false), settable(true), flags(0), deprecatedInForce(false) {}
@@ -110,18 +130,21 @@ kqIStream& kqParameter::fromIStream(kqIStream& in) {
     if (m_name.length == 0)
         return in;
     if (!settable) {
-        g_ostrm << kqString(" ") + description() + "\n";
+        writeDescription(*this);
         return in;
     }
     // While a value is asked on the console, errors, notes and performance lines are shown, so
-    // that the user sees what the answer did.
-    std::optional<kqOutLevelGuard> shown;
+    // that the user sees what the answer did. The level is put back by hand, not by a guard
+    // object: a fault in the parameter's text jumps past every destructor, and the run's or the
+    // probe's fault path puts the level back.
+    const int shownLevel = g_ostrm.outLevel;
     if (in.input != nullptr)
-        shown.emplace(OUT_PERF);
+        g_ostrm.setOutLevel(OUT_PERF);
     readValue(in);
-    g_ostrm << kqString(" ") + description() + "\n";
+    writeDescription(*this);
     if (in.source == kqIStream::kSourceConsole)
         c_out.flush(); // the user sees at once what the answer set
+    g_ostrm.outLevel = shownLevel;
     return in;
 }
 
@@ -131,7 +154,12 @@ kqIStream& kqParameter::fromIStream(kqIStream& in) {
 void kqParameter::readValue(kqIStream& in) {
     try {
         VN_SIGNAL_GUARD();
-        translate(in.getItemValue(m_name, defaultString(), prompt(), validString()));
+        request.defaultText = defaultString();
+        request.promptText = prompt();
+        request.validText = validString();
+        request.valueText =
+            in.getItemValue(m_name, request.defaultText, request.promptText, request.validText);
+        translate(request.valueText);
     } catch (const kqException& e) {
         if (e.isSignal())
             kqRestoreCtrlDefaults();

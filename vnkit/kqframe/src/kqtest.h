@@ -153,6 +153,9 @@ public:
     // The parameter-name line into the result table (-q+) and the name table (-q<file>).
     void putTableName();
     void putTableNameLine();
+    // Gives the name table's files back when a name line lent them to the result table and
+    // did not end; nothing otherwise.
+    static void giveBackNameTable();
 
     // The quiet probe of the parameters in use: begins, starts and ends the test with the
     // console showing errors only. What canStart attached stays in parms for the caller; an

@@ -11,9 +11,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace {
+
+// The name table's files, lent to the result table while it writes a name line. Not a local: a
+// fault in the line jumps past every destructor, and the run's fault path gives them back.
+std::optional<kqLentFiles> lentNameTable;
 
 // The widths of the result line's fields; a longer text is not cut.
 constexpr int kAccuracyWidth = 5;
@@ -170,14 +175,17 @@ void kqTest::putTextResult(kqResult r) {
     g_ostrm.endMessage();
 }
 
+// The test unit's figures first: a fault in them finds no text of this frame to destroy.
 kqString kqTest::testResultString() {
+    const double divisor = getDivisor();
+    const kqString perElement = perfString(false);
     kqString text;
     if (tool.method == kqTool::kMethodAuto || tool.method == kqTool::kMethodBest)
         text << "  acc=" << padRight(kqTool::getAccuracyStr(tool.accuracy), kAccuracyWidth);
     text << "  " << padRight(tool.comment, kCommentWidth);
     text << "  perf=" << padLeft(doubleText(tool.funcTicks), kFigureWidth) << "/"
-         << padLeft(doubleText(getDivisor()), kFigureWidth) << "="
-         << padLeft(perfString(false), kFigureWidth) << " clocks";
+         << padLeft(doubleText(divisor), kFigureWidth) << "=" << padLeft(perElement, kFigureWidth)
+         << " clocks";
     return text;
 }
 
@@ -272,9 +280,14 @@ void kqTest::putTableName() {
     if (kqSession::m_nameMode & kqSession::kNamesInResults)
         putTableNameLine();
     if (kqSession::m_nameMode & kqSession::kNameTable) {
-        const kqLentFiles nameTable(g_cstrm, g_qstrm);
+        lentNameTable.emplace(g_cstrm, g_qstrm);
         putTableNameLine();
+        giveBackNameTable();
     }
+}
+
+void kqTest::giveBackNameTable() {
+    lentNameTable.reset();
 }
 
 void kqTest::putTableNameLine() {

@@ -21,6 +21,29 @@ namespace {
 // g_ostrm's output level as the run and each timing found it; the fault path puts it back.
 int OldOutLevel = OUT_ERR;
 
+// g_ostrm's message kind and the number of kinds it had saved.
+struct MessageState {
+    int kind;
+    int depth;
+};
+
+int savedKinds() {
+    int depth = 0;
+    for (kqList<MessageLevel>::iterator node = g_ostrm.levelStack.head;
+         node != g_ostrm.levelStack.sentinel; node = node->next)
+        ++depth;
+    return depth;
+}
+
+// The messages as the run found them; the fault path ends those a fault left open.
+MessageState runMessages = {MSG_PERF, 0};
+
+void endOpenMessages() {
+    for (int depth = savedKinds(); depth > runMessages.depth; --depth)
+        g_ostrm.restoreMsgLevel();
+    g_ostrm.msgLevel = runMessages.kind;
+}
+
 // The trace log as the parameter loop began, put back for every combination. A file static,
 // not a local: a fault jumps out of the loop past every destructor.
 kqString keptTraceLog;
@@ -74,6 +97,7 @@ bool kqTest::setIniSection(kqString function) {
 // and nowhere else; traceTop does not change after it.
 int kqTest::run() {
     OldOutLevel = g_ostrm.outLevel;
+    runMessages = {g_ostrm.msgLevel, savedKinds()};
     const kqStringList::iterator traceTop = g_trace.head;
     try {
         VN_SIGNAL_GUARD();
@@ -160,10 +184,13 @@ void kqTest::endAfterFault(const char* message, kqStringList::iterator traceTop)
     kqTool::recoverAfterFault();
     initCtrlStatus();
     g_ostrm.outLevel = OldOutLevel;
+    endOpenMessages();
     writeFail(kqString(message) + " in " + step + "\n");
     flushIgnoringFaults(*this);
     closeStepsAbove(traceTop);
-    // A row half built when the fault came is dropped; the rows held back are written.
+    // A row half built when the fault came is dropped; the rows held back are written, to the
+    // result table's own files.
+    giveBackNameTable();
     g_cstrm.tableFlush();
     g_cstrm.linePostponeOut(m_numParmsColm + m_numResultColm);
     m_currentResult = kqResultException;
@@ -267,8 +294,9 @@ bool kqTest::canContinue() {
         g_ostrm << MSG_FAIL;
         cacheIterator->outputInfo();
         putTextParms();
-        g_ostrm << kqString("-- Fail to allocate ") + cacheIterator->getComment() + " data\n"
-                << MSG_END;
+        // The iterator's text first: a fault in it finds no text of this frame to destroy.
+        const kqString mode = cacheIterator->getComment();
+        g_ostrm << "-- Fail to allocate " << mode << " data\n" << MSG_END;
         raiseCurrentResult(kqResultTestDataFail);
         return false;
     }

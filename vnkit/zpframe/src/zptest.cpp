@@ -142,11 +142,13 @@ kqResult zpTest::checkStatus(int status, kqString function) {
         return kqResultSuccess;
     const bool fail = status < 0;
     const kqResult r = fail ? kqResultLibFuncFail : kqResultLibFuncNote;
+    // The library's text first: a fault in it finds no text of this frame to destroy.
+    const kqString text = statusText(status);
     kqString line;
     line << (fail ? "--ZEP FAIL. " : "--ZEP NOTE. ") << "status = " << status;
     if (function.length > 0)
         line << " in " << function;
-    line << ": " << statusText(status) << "\n";
+    line << ": " << text << "\n";
     g_ostrm << (fail ? MSG_FAIL : MSG_NOTE) << line << MSG_END;
     m_currentResult = std::max(m_currentResult, countedResult(r));
     return r;

@@ -189,6 +189,8 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     struct stat info;
     if (in.isOpen()) {
         readLines(in);
+        if (in.readFailed())
+            return forgetPartRead();
         opened = true;
         if (update && rewriteKind(fileName, info) == Rewrite::kRefused)
             return refuseUpdate(kIosWrite);
@@ -207,6 +209,14 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     }
     opened = true;
     return true;
+}
+
+// Part of the file would give part of its values, and a rewrite would lose the rest: a file
+// whose read failed (the file stream reported it) counts as one that could not be read.
+bool kqIniFile::forgetPartRead() {
+    close();
+    update = false;
+    return false;
 }
 
 // Reported once, here: with update mode off the file is never written.

@@ -326,22 +326,25 @@ TEST(KqIniFileWriteBack, AFailedRewriteLeavesTheOldFileIntact) {
         const char* what;
         std::string name;
         std::function<void(const TempDir&, const std::string&)> breakRewrite;
+        int reason;
     } cases[] = {
         {"no room in the name for the temporary file's suffix", std::string(250, 'n'),
-         [](const TempDir&, const std::string&) {}},
+         [](const TempDir&, const std::string&) {}, ENAMETOOLONG},
         {"a write beyond the file size limit", "limited.ini",
          [](const TempDir&, const std::string&) {
              rlimit limit;
              getrlimit(RLIMIT_FSIZE, &limit);
              limit.rlim_cur = 4096; // room for the report, not for the new content
              setrlimit(RLIMIT_FSIZE, &limit);
-         }},
+         },
+         EFBIG},
         {"the name taken by a directory", "taken.ini",
          [](const TempDir& dir, const std::string& name) {
              std::filesystem::rename(dir.file(name), dir.file("moved"));
              std::filesystem::create_directory(dir.file(name));
              dir.write(name + "/inside", "kept");
-         }},
+         },
+         EISDIR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,7 +363,7 @@ TEST(KqIniFileWriteBack, AFailedRewriteLeavesTheOldFileIntact) {
                 std::exit(0);
             },
             testing::ExitedWithCode(0),
-            testing::Eq("-- Can't open file " + path + " to write: \n"));
+            testing::Eq("-- Can't write file " + path + ": " + std::strerror(c.reason) + "\n"));
         if (std::filesystem::is_directory(path)) {
             EXPECT_EQ(dir.read(c.name + "/inside"), "kept");
             EXPECT_EQ(entries(dir), (std::set<std::string>{c.name, "moved"}));

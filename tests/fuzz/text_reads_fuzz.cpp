@@ -4,7 +4,8 @@
 #include "kqstream.h"
 #include "kqstring.h"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,8 +52,38 @@ void split(const kqString& source, const kqString& separators) {
     require(source.parse(a, b, separators) == count);
 }
 
-// Each line read is its line of the file without the line feed, cut at its first NUL, and no
-// line comes back that the file does not hold. A byte 0x02 stands for a long run of text.
+// The lines of a file as the reader must give them: each ends at a line feed, at a carriage
+// return and line feed (the carriage return stays in the line) or at a lone carriage return,
+// and is cut at its first NUL.
+std::vector<std::string> linesOf(const std::string& content) {
+    std::vector<std::string> lines;
+    std::string line;
+    const auto end = [&] {
+        lines.push_back(line.c_str());
+        line.clear();
+    };
+    for (size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        if (c == '\n') {
+            end();
+        } else if (c == '\r') {
+            if (i + 1 < content.size() && content[i + 1] == '\n') {
+                line += c;
+                ++i;
+            }
+            end();
+        } else {
+            line += c;
+        }
+    }
+    const char last = content.empty() ? '\n' : content.back();
+    if (last != '\n' && last != '\r')
+        end();
+    return lines;
+}
+
+// Each line read is its line of the file, and no line comes back that the file does not hold;
+// the end of the file is no failed read. A byte 0x02 stands for a long run of text.
 void readLines(const uint8_t* data, size_t size) {
     std::string content;
     for (size_t i = 0; i < size; ++i) {
@@ -65,13 +96,9 @@ void readLines(const uint8_t* data, size_t size) {
         scratchFile("lines", reinterpret_cast<const uint8_t*>(content.data()), content.size());
     i_stream in(path.c_str(), kIosRead | kIosUnresolved, false);
     kqString line;
-    for (size_t start = 0; start < content.size();) {
-        const size_t end = std::min(content.find('\n', start), content.size());
-        const std::string cut = content.substr(start, end - start).c_str();
-        require(in.getline(line) && cut == line.data);
-        start = end + 1;
-    }
-    require(!in.getline(line));
+    for (const std::string& expected : linesOf(content))
+        require(in.getline(line) && expected == line.data);
+    require(!in.getline(line) && !in.readFailed());
     std::remove(path.c_str());
 }
 

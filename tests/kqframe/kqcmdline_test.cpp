@@ -2,6 +2,7 @@
 
 #include "capture.h"
 #include "console.h"
+#include "kqstream.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,16 @@ TEST_F(KqCommandListFile, FilesThatCannotBeReadAreReported) {
     list.erase(list.head, list.sentinel);
     EXPECT_EQ(insertInto(dir.dir().c_str()),
               "failed a[] b[] -- Can't open file " + dir.dir() + " to read: \n");
+}
+
+// Keys read before the failure are not inserted either: the last of them may be cut.
+TEST_F(KqCommandListFile, AFileWhoseReadFailsGivesNoKeys) {
+    dir.write("long.rsp", "-x 1\n-y " + std::string(kMaxLineLength + 1, 'v') + "\n-z\n");
+    const std::string tooLong = ": line longer than 16777216 bytes\n";
+    EXPECT_EQ(insertInto("long.rsp"),
+              "failed a[] b[] -- Can't read file " + dir.file("long.rsp") + tooLong);
+    list.erase(list.head, list.sentinel);
+    EXPECT_EQ(insertInto("/dev/zero"), "failed a[] b[] -- Can't read file /dev/zero" + tooLong);
 }
 
 } // namespace

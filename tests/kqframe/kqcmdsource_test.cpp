@@ -145,6 +145,9 @@ TEST_F(CommandSources, AFatalStopChangesNoFile) {
         {"an output file in a missing directory",
          {"-o" + dir.file("old.txt"), "-r" + dir.file("none/x.csv")},
          "FATAL FAIL: can't open output file for writing\n"},
+        {"a response file that fails to read",
+         {"-o" + dir.file("old.txt"), "-@/dev/zero"},
+         "FATAL FAIL: can't open output file for writing\n"},
         {"an ini file in a missing directory",
          {"-o" + dir.file("old.txt"), "-I" + dir.file("none/x.ini")},
          "FATAL FAIL: can't open ini-file for writing\n"},
@@ -157,6 +160,16 @@ TEST_F(CommandSources, AFatalStopChangesNoFile) {
         EXPECT_EQ(shown.substr(shown.size() - std::string(c.fatal).size()), c.fatal) << shown;
         EXPECT_EQ(dir.read("old.txt"), "an earlier listing\n");
     }
+}
+
+// As a response file that fails to read: its keys are not taken and the run stops.
+TEST_F(CommandSources, ACfgFileThatFailsToReadStopsTheRun) {
+    const CurrentDir here(dir.dir());
+    std::filesystem::create_symlink("/dev/zero", dir.file("kq.cfg"));
+    EXPECT_EQ(parse(program(), {}), "-- Can't read file kq.cfg: line longer than 16777216 bytes\n"
+                                    "Command line options: read from kq.cfg file\n"
+                                    "FATAL FAIL: can't open output file for writing\n");
+    EXPECT_FALSE(parsed);
 }
 
 TEST_F(CommandSources, AnExitKeyLeavesTheIniFileUnwritten) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -220,7 +222,8 @@ TEST(KqIStreamAtExit, AFailedRewriteAtExitIsReportedOnTheConsole) {
             std::filesystem::create_directory(path);
             std::exit(0);
         },
-        testing::ExitedWithCode(0), testing::Eq("-- Can't open file " + path + " to write: \n"));
+        testing::ExitedWithCode(0),
+        testing::Eq("-- Can't write file " + path + ": " + std::strerror(EISDIR) + "\n"));
     EXPECT_TRUE(std::filesystem::is_empty(path));
 }
 

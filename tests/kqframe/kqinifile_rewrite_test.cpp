@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <grp.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -280,6 +284,59 @@ TEST_F(KqIniFileRewrite, AFileInADirectoryTheUserMayNotWriteIsWrittenInPlace) {
     EXPECT_EQ(run.console, "1\n");
     EXPECT_EQ(dir.read("t.ini"), kNewText);
     EXPECT_EQ(statOf(path).st_ino, before.st_ino);
+}
+
+// Opens the file in update mode, gives section s an item too long for the file-size limit set
+// next, and closes it, which rewrites it; prints the result of open after the console's text.
+void addItemBeyondALimit(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN); // as the program sets it at start-up
+    kqIniFile ini;
+    const bool opened = ini.open(path.c_str(), true);
+    ini.write("s", "j", std::string(8192, 'v').c_str(), "");
+    const rlimit fileSize = {4096, 4096}; // above the old text, below the new one
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    ini.close();
+    std::printf("%d\n", opened);
+}
+
+// A file written over in place keeps its old text whole when the new one finds no room: its
+// every name still reads the old text, and no other file is left behind.
+TEST_F(KqIniFileRewrite, AnInPlaceRewriteWithoutRoomKeepsTheOldText) {
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+        std::function<void(const TempDir&)> undo;
+    } cases[] = {
+        {"a file of two names",
+         [](const TempDir& d) {
+             std::filesystem::create_hard_link(d.file("t.ini"), d.file("other.ini"));
+         },
+         [](const TempDir&) {}},
+        {"a file in a directory the user may not write",
+         [](const TempDir& d) { ASSERT_EQ(chmod(d.dir().c_str(), 0555), 0); },
+         [](const TempDir& d) { chmod(d.dir().c_str(), 0755); }}, // so that it can be removed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        const std::string path = place.file("t.ini");
+        place.write("t.ini", kOldText);
+        giveToUser(place.dir());
+        giveToUser(path);
+        c.make(place);
+        const std::set<std::string> names = tree(place);
+        const struct stat before = statOf(path);
+        const ChildRun run = runAsUser([&] { addItemBeyondALimit(path); });
+        c.undo(place);
+        SKIP_UNLESS_ACTED_AS_USER(run);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.console,
+                  "-- Can't write file " + path + ": " + std::strerror(EFBIG) + "\n1\n");
+        for (const std::string& name : names)
+            EXPECT_EQ(place.read(name), kOldText) << name;
+        EXPECT_EQ(statOf(path).st_ino, before.st_ino);
+        EXPECT_EQ(tree(place), names);
+    }
 }
 
 // A rewrite would keep only the keys the run itself wrote.

@@ -2,11 +2,14 @@
 
 #include "capture.h"
 #include "console.h"
+#include "kqstream.h"
 #include "temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -78,10 +81,11 @@ TEST(KqIniFileRead, LinesBecomeSectionsAndItems) {
          {"s"},
          "s{k=" + std::string(1500, 'x') + ";}"},
         {"an empty file", "", {"s"}, "s-"},
-        {"an inner carriage return reads as the blank it is written as",
-         "[s\rt]\nk\rx=1\nk x=2\nv=a\r b\n",
-         {"s t"},
-         "s t{k x=2;v=a  b;}"},
+        {"carriage-return-only line ends", "[s]\rk=v\r\rb=2\r", {"s"}, "s{k=v;b=2;}"},
+        {"a lone carriage return ends its line wherever it stands",
+         "[s\rt]\n[u]\nk\rx=1\r\nv=a\r b\n",
+         {"s", "t", "u"},
+         "s-t-u{k=~~~;x=1;v=a;b=~~~;}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +190,26 @@ TEST_F(KqIniFileOpen, ASecondOpenFinishesWithTheFirstFile) {
     EXPECT_EQ(dump(ini, {"a", "b"}), "a-b{k=2;}");
 }
 
+// A file read in part would give part of its values and, rewritten, lose the rest: it counts as
+// a file that could not be read, in either mode, and is never written.
+TEST_F(KqIniFileOpen, AFileWhoseReadFailsIsDroppedAndNeverWritten) {
+    const std::string text = "[s]\nk=1\n" + std::string(kMaxLineLength + 1, 'x') + "\n[t]\nj=2\n";
+    dir.write("t.ini", text);
+    const std::string path = dir.file("t.ini");
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update ? "update mode" : "read mode");
+        kqIniFile ini;
+        bool opened = true;
+        EXPECT_EQ(captureStdout([&] { opened = ini.open(path.c_str(), update); }),
+                  "-- Can't read file " + path + ": line longer than 16777216 bytes\n");
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(dump(ini, {"s", "t"}), "s-t-");
+        ini.write("s", "k", "3", "");
+        EXPECT_EQ(captureStdout([&] { ini.close(); }), "");
+        EXPECT_TRUE(dir.read("t.ini") == text) << "the file is unchanged";
+    }
+}
+
 TEST(KqIniFileEdit, WriteEraseAndDelete) {
     kqIniFile ini;
     ini.write("s", "  ", "ignored", "c"); // a blank key only makes the section
@@ -261,8 +285,7 @@ TEST(KqIniFileWriteBack, WhatIsReadIsWhatIsWritten) {
         const char* text;
         const char* written;
     } cases[] = {
-        {"keys that differ by an inner carriage return are one key", "[s]\nk\rx=1\nk x=2\n",
-         "\n[s]\nk x=2\n"},
+        {"a lone carriage return ends its line", "[s]\nk\rx=1\rk x=2\r", "\n[s]\nk\nx=1\nk x=2\n"},
         {"an empty key with the bare-key marker keeps its '='", "[s]\n=~~~\n", "\n[s]\n=~~~\n"},
     };
     for (const auto& c : cases) {
@@ -303,22 +326,25 @@ TEST(KqIniFileWriteBack, AFailedRewriteLeavesTheOldFileIntact) {
         const char* what;
         std::string name;
         std::function<void(const TempDir&, const std::string&)> breakRewrite;
+        int reason;
     } cases[] = {
         {"no room in the name for the temporary file's suffix", std::string(250, 'n'),
-         [](const TempDir&, const std::string&) {}},
+         [](const TempDir&, const std::string&) {}, ENAMETOOLONG},
         {"a write beyond the file size limit", "limited.ini",
          [](const TempDir&, const std::string&) {
              rlimit limit;
              getrlimit(RLIMIT_FSIZE, &limit);
              limit.rlim_cur = 4096; // room for the report, not for the new content
              setrlimit(RLIMIT_FSIZE, &limit);
-         }},
+         },
+         EFBIG},
         {"the name taken by a directory", "taken.ini",
          [](const TempDir& dir, const std::string& name) {
              std::filesystem::rename(dir.file(name), dir.file("moved"));
              std::filesystem::create_directory(dir.file(name));
              dir.write(name + "/inside", "kept");
-         }},
+         },
+         EISDIR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,7 +363,7 @@ TEST(KqIniFileWriteBack, AFailedRewriteLeavesTheOldFileIntact) {
                 std::exit(0);
             },
             testing::ExitedWithCode(0),
-            testing::Eq("-- Can't open file " + path + " to write: \n"));
+            testing::Eq("-- Can't write file " + path + ": " + std::strerror(c.reason) + "\n"));
         if (std::filesystem::is_directory(path)) {
             EXPECT_EQ(dir.read(c.name + "/inside"), "kept");
             EXPECT_EQ(entries(dir), (std::set<std::string>{c.name, "moved"}));

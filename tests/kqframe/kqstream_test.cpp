@@ -451,6 +451,90 @@ TEST(KqIStreamGetline, ANulEndsTheTextOfItsLine) {
     }
 }
 
+// A carriage return ends a line alone too; before a line feed it stays in the text, as the line
+// feed alone ends the line.
+TEST(KqIStreamGetline, LineFeedsCarriageReturnsAndBothTogetherEndLines) {
+    const struct {
+        const char* content;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a\r", "b\r"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"\r\r", {"", ""}},
+        {"a\r\r\nb", {"a", "\r", "b"}},
+        {"a\n\rb\r\n", {"a", "", "b\r"}},
+        {"[s]\rk=1\rj=2", {"[s]", "k=1", "j=2"}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
+        dir.write("ends.txt", c.content);
+        EXPECT_EQ(readLines(dir.file("ends.txt")), c.lines);
+    }
+}
+
+// A read that fails, or a line too long to hold, ends the reading of the file: the lines before
+// it come back, then no more, and the failure is told from the end of the file and reported
+// once for a file read by name.
+TEST(KqIStreamGetline, AFailedReadIsNoEndOfFile) {
+    ConsoleGuard console{OUT_ERR};
+    TempDir dir;
+    const std::string atLimit(kMaxLineLength, 'x');
+    dir.write("at.txt", atLimit + "\nafter");
+    dir.write("over.txt", "first\n" + atLimit + "x\nafter\n");
+    const std::string tooLong = ": line longer than 16777216 bytes\n";
+    const struct {
+        const char* what;
+        std::string path;
+        std::vector<std::string> lines;
+        bool failed;
+        std::string shown;
+    } cases[] = {
+        {"a line as long as the limit", dir.file("at.txt"), {atLimit, "after"}, false, ""},
+        {"a line one byte longer",
+         dir.file("over.txt"),
+         {"first"},
+         true,
+         "-- Can't read file " + dir.file("over.txt") + tooLong},
+        {"a device without line ends",
+         "/dev/zero",
+         {},
+         true,
+         "-- Can't read file /dev/zero" + tooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        i_stream in(c.path.c_str(), kIosRead | kIosUnresolved, true);
+        ASSERT_TRUE(in.isOpen());
+        std::vector<std::string> lines;
+        const std::string shown = captureStdout([&] {
+            kqString line;
+            while (in.getline(line))
+                lines.push_back(line.data);
+            EXPECT_FALSE(in.getline(line)) << "no line after the failure";
+        });
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(in.readFailed(), c.failed);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// A directory opened as a file fails its first read (EISDIR): no name, so nothing is reported.
+TEST(KqIStreamGetline, AReadErrorOfAStandardStreamIsToldSilently) {
+    ConsoleGuard console{OUT_ERR};
+    TempDir dir;
+    FILE* directory = std::fopen(dir.dir().c_str(), "r");
+    if (directory == nullptr)
+        GTEST_SKIP() << "this C library opens no directory as a file";
+    i_stream in(directory);
+    kqString line;
+    EXPECT_EQ(captureStdout([&] { EXPECT_FALSE(in.getline(line)); }), "");
+    EXPECT_TRUE(in.readFailed());
+    std::fclose(directory);
+}
+
 TEST(KqIStreamGetline, NoFileGivesNoLine) {
     i_stream none("", kIosRead, false);
     kqString line("stale");

@@ -59,7 +59,7 @@ public:
     int levelMode = 1;         // -L: the console's level after the common data; errors only
     bool quickMode = false;    // -s-: the tests are not sorted
     int enumMode = kNoListing; // -e: the listing mode, -1, 0 or 1
-    bool fileUnopened = false; // an output file or a response file did not open
+    bool fileUnopened = false; // an output file or a response or .cfg file did not open or read
     bool fatalStop = false;    // the run stopped on a FATAL FAIL line: nothing was measured
     kqString iniName;          // the ini file's path, empty for none
     bool iniWrite = false;     // -I: the ini file is written back
@@ -198,7 +198,7 @@ private:
 
     bool runToHeader(int argc, char** argv);
     int measure();
-    static bool readFirstLine(i_stream& file, kqString& line);
+    bool readFirstLine(i_stream& file, kqString& line);
     void takeKeySource(int argc, char** argv);
     void fixDirectories();
     void echoAndApply(const kqOption& option, kqString arg);

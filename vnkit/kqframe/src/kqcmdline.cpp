@@ -105,7 +105,8 @@ bool kqCommandList::getArg(char key, kqString& out) const {
 }
 
 // Line ends become blanks, so a key and its value may stand on separate lines. The text grows
-// in a buffer that doubles: a kqString would be copied whole for every line.
+// in a buffer that doubles: a kqString would be copied whole for every line. A file read in
+// part gives no keys: its last key or value may be cut.
 bool kqCommandList::insertFromFile(kqString name, iterator where) {
     i_stream file(name, kIosRead, true);
     if (!file.isOpen())
@@ -116,6 +117,8 @@ bool kqCommandList::insertFromFile(kqString name, iterator where) {
         text += line.data;
         text += ' ';
     }
+    if (file.readFailed())
+        return false;
     insertArgs(text.c_str(), where);
     return true;
 }

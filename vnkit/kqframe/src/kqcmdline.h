@@ -28,6 +28,6 @@ public:
     // The argument of the key's last occurrence.
     bool getArg(char key, kqString& out) const;
     // Inserts the keys of a response file, resolved against the input directory; false, with
-    // the failure reported, when it cannot be opened.
+    // the failure reported and nothing inserted, when it cannot be opened or read.
     bool insertFromFile(kqString name, iterator where);
 };

@@ -60,9 +60,12 @@ bool kqSession::readCfgFile(kqString& line, kqString& name) {
     return readFirstLine(here, line);
 }
 
+// A .cfg file that fails to read gives no keys and stops the run, as a response file does.
 bool kqSession::readFirstLine(i_stream& file, kqString& line) {
     if (!file.getline(line))
         line = "";
+    if (file.readFailed())
+        unopenedFile();
     return true;
 }
 

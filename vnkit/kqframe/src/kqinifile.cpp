@@ -2,8 +2,10 @@
 
 #include "kqstream.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,13 +60,56 @@ kqString resolvedName(const kqString& name) {
     return resolved;
 }
 
-bool writeInPlace(const kqString& target, const kqString& content) {
-    FILE* file = std::fopen(target.data, "w");
-    if (file == nullptr)
-        return false;
-    const size_t size = static_cast<size_t>(content.length);
-    const bool written = std::fwrite(content.data, 1, size, file) == size && std::fflush(file) == 0;
-    return std::fclose(file) == 0 && written;
+// The reason the call just made failed: one that left none still failed.
+int failureReason() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Writes all of the text where the file stands, in as many calls as it takes; 0 or the reason.
+int writeAll(int fd, const kqString& content) {
+    const char* next = content.data;
+    for (size_t left = static_cast<size_t>(content.length); left > 0;) {
+        const ssize_t n = ::write(fd, next, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? failureReason() : EIO; // a write of nothing would never finish the text
+        next += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// A regular file first takes room for what the new text adds, so that a full disk or a
+// file-size limit refuses the rewrite while the old text is whole; the new text then goes over
+// the old bytes and the file is cut to its length last. Anything else (a FIFO, a device) takes
+// the text as a stream.
+int overwrite(int fd, const kqString& content) {
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return failureReason();
+    if (!S_ISREG(info.st_mode))
+        return writeAll(fd, content);
+    const off_t size = content.length;
+    if (size > info.st_size) {
+        const int reserved = posix_fallocate(fd, info.st_size, size - info.st_size);
+        if (reserved != 0)
+            return reserved;
+    }
+    const int written = writeAll(fd, content);
+    if (written != 0)
+        return written;
+    return ftruncate(fd, size) == 0 ? 0 : failureReason();
+}
+
+// Every name of the file, and whoever reads a FIFO or device, sees the new text.
+int writeInPlace(const kqString& target, const kqString& content) {
+    const int fd = ::open(target.data, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failureReason();
+    const int written = overwrite(fd, content);
+    const int closed = ::close(fd) == 0 ? 0 : failureReason();
+    return written != 0 ? written : closed;
 }
 
 // New content goes to a temporary file beside the target, with the target's owner and
@@ -73,19 +118,25 @@ bool writeInPlace(const kqString& target, const kqString& content) {
 class ReplacementFile {
 public:
     ReplacementFile(const kqString& target, const struct stat& original)
-        : target(target), tempName(target + ".XXXXXX"), file(nullptr), ownerRefused(false) {
+        : target(target), tempName(target + ".XXXXXX"), file(nullptr), ownerRefused(false),
+          reason(0) {
         const int fd = mkstemp(tempName.data);
-        if (fd < 0)
+        if (fd < 0) {
+            reason = failureReason();
             return;
+        }
         file = fdopen(fd, "w");
         if (file == nullptr) {
+            reason = failureReason();
             abandon(fd);
             return;
         }
         // The owner first: a change of owner may clear the set-ID bits of the mode.
         ownerRefused = fchown(fd, original.st_uid, original.st_gid) != 0;
-        if (ownerRefused || fchmod(fd, original.st_mode & 07777) != 0)
+        if (ownerRefused || fchmod(fd, original.st_mode & 07777) != 0) {
+            reason = failureReason();
             abandon(fd);
+        }
     }
     ~ReplacementFile() {
         if (file != nullptr)
@@ -97,25 +148,27 @@ public:
     // The user cannot give a file the target's owner, so a replacement would change it.
     bool cannotKeepOwner() const { return ownerRefused; }
 
-    // Writes the whole content and puts the file in the target's place; false when any step
-    // failed, the temporary file then being gone.
-    bool commit(const kqString& content) {
+    // Writes the whole content and puts the file in the target's place: 0, or the reason a
+    // step failed, the temporary file then being gone.
+    int commit(const kqString& content) {
         if (file == nullptr)
-            return false;
+            return reason;
         const size_t size = static_cast<size_t>(content.length);
         // fsync before the rename: after a crash the name holds either the old or the new file.
         if (std::fwrite(content.data, 1, size, file) != size || std::fflush(file) != 0 ||
             fsync(fileno(file)) != 0) {
+            reason = failureReason();
             abandon(fileno(file));
-            return false;
+            return reason;
         }
         const int closed = std::fclose(file);
         file = nullptr;
         if (closed != 0 || std::rename(tempName.data, target.data) != 0) {
+            reason = failureReason();
             std::remove(tempName.data);
-            return false;
+            return reason;
         }
-        return true;
+        return 0;
     }
 
 private:
@@ -123,6 +176,7 @@ private:
     kqString tempName;
     FILE* file;
     bool ownerRefused;
+    int reason; // why the last step failed, taken before the clean-up can change errno
 
     void abandon(int fd) {
         if (file != nullptr)
@@ -134,18 +188,28 @@ private:
     }
 };
 
-bool writeText(const kqString& name, const kqString& content) {
+// 0 when the file holds the whole content, else the reason it does not; a failure leaves the
+// old text as it was.
+int rewrite(const kqString& name, const kqString& content) {
     const kqString target = resolvedName(name);
     struct stat info;
     const Rewrite kind = rewriteKind(target, info);
     if (kind == Rewrite::kRefused)
-        return false;
+        return EACCES;
     if (kind == Rewrite::kReplace) {
         ReplacementFile replacement(target, info);
         if (!replacement.cannotKeepOwner())
             return replacement.commit(content);
     }
     return writeInPlace(target, content);
+}
+
+// A failure is reported with its reason where it happens.
+bool writeText(const kqString& name, const kqString& content) {
+    const int reason = rewrite(name, content);
+    if (reason != 0)
+        reportUnwritten(name, reason);
+    return reason == 0;
 }
 
 // A name or value read from a line as the rewrite will write it (an inner carriage return
@@ -189,6 +253,8 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     struct stat info;
     if (in.isOpen()) {
         readLines(in);
+        if (in.readFailed())
+            return forgetPartRead();
         opened = true;
         if (update && rewriteKind(fileName, info) == Rewrite::kRefused)
             return refuseUpdate(kIosWrite);
@@ -209,6 +275,14 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     return true;
 }
 
+// Part of the file would give part of its values, and a rewrite would lose the rest: a file
+// whose read failed (the file stream reported it) counts as one that could not be read.
+bool kqIniFile::forgetPartRead() {
+    close();
+    update = false;
+    return false;
+}
+
 // Reported once, here: with update mode off the file is never written.
 bool kqIniFile::refuseUpdate(int direction) {
     reportUnopened(fileName, direction);
@@ -226,8 +300,8 @@ void kqIniFile::close() {
 }
 
 void kqIniFile::updateFile() {
-    if (update && !writeFile())
-        reportUnopened(fileName, kIosWrite);
+    if (update)
+        writeFile();
 }
 
 bool kqIniFile::writeFile() const {

@@ -45,14 +45,17 @@ public:
     kqIniFile& operator=(const kqIniFile&) = delete;
 
     // Reads the file. In update mode a missing file is created empty; false, with update mode
-    // off, when the file can be neither read nor (in update mode) created, and in update mode
-    // also when a file that is there cannot be read or may not be written.
+    // off, when the file can be neither read nor (in update mode) created, when its read fails
+    // (nothing of it is kept), and in update mode also when a file that is there cannot be read
+    // or may not be written.
     bool open(kqString name, bool update);
     // Writes the file back in update mode, then forgets every section; name and mode stay.
     void close();
     // In update mode writes what memory holds into the file (through a symbolic link, over a
     // file of several names, a FIFO or a device; keeping owner and permissions); a file the user
-    // may not write, or nobody may write, is reported and left alone. Otherwise nothing.
+    // may not write, or nobody may write, is reported and left alone. A failed rewrite is
+    // reported with its reason; one without room (a full disk, a file-size limit) leaves the old
+    // text as it was. Otherwise nothing.
     void updateFile();
 
     static bool getSection(kqString line, kqString& name);
@@ -74,6 +77,7 @@ private:
     bool update = false;
     bool opened = false; // open and not closed since: close writes back only once
 
+    bool forgetPartRead();
     bool refuseUpdate(int direction);
     void readLines(i_stream& in);
     kqSectionItem* addSection(const kqString& name);

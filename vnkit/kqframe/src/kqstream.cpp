@@ -5,9 +5,8 @@
 #include "kqdata.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -109,12 +108,19 @@ bool isDirectory(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Why a line too long for the reader ends the read.
+kqString lineTooLong() {
+    kqString reason("line longer than ");
+    reason << static_cast<long long>(kMaxLineLength) << " bytes";
+    return reason;
+}
+
+} // namespace
+
 void reportUnwritten(const kqString& name, int reason) {
     g_ostrm << MSG_FAIL << "-- Can't write file " << name << ": " << std::strerror(reason) << "\n"
             << MSG_END;
 }
-
-} // namespace
 
 void reportUnopened(const kqString& name, int flags) {
     g_ostrm << MSG_FAIL;
@@ -144,7 +150,7 @@ bool canOpenToWrite(const kqString& name) {
 
 // An empty name is refused as given: resolved, it would name a directory.
 io_stream::io_stream(kqString name, int flags, bool report)
-    : file(nullptr), ownsFile(true), failed(false) {
+    : file(nullptr), ownsFile(true), failed(false), readError(false) {
     const kqString mode = openMode(flags);
     if (name.length > 0)
         name = resolveName(name, flags);
@@ -158,9 +164,12 @@ io_stream::io_stream(kqString name, int flags, bool report)
         reportUnopened(name, flags);
     if (file != nullptr && (flags & kIosRead) == 0) // read wins, so the file was opened to write
         writtenName = name;
+    if (file != nullptr && (flags & kIosRead) != 0)
+        readName = name;
 }
 
-io_stream::io_stream(FILE* standard) : file(standard), ownsFile(false), failed(false) {}
+io_stream::io_stream(FILE* standard)
+    : file(standard), ownsFile(false), failed(false), readError(false) {}
 
 io_stream::~io_stream() {
     close();
@@ -174,6 +183,15 @@ void io_stream::checkWritten(bool succeeded) {
     failed = true; // before the report, which may be written to this very file
     if (writtenName.length > 0)
         reportUnwritten(writtenName, reason);
+}
+
+// A standard stream fails silently, as its writes do.
+bool io_stream::failRead(const kqString& reason) {
+    readError = true;
+    if (readName.length > 0)
+        g_ostrm << MSG_FAIL << "-- Can't read file " << readName << ": " << reason << "\n"
+                << MSG_END;
+    return false;
 }
 
 // The file is forgotten before a failed close is reported, as the report may come back here.
@@ -197,22 +215,43 @@ void io_stream::flush() {
     checkWritten(std::fflush(file) == 0 && !std::ferror(file));
 }
 
-// The C library gathers the whole line, however long, in one buffer; the text is then copied
-// once. A NUL ends the text, and the rest of the line up to its line feed goes with it.
+// The line gathers in a buffer that doubles and becomes a text once. A NUL ends the text, and
+// the rest of the line up to its end goes with it. A read that fails is told from the end of
+// the file: the lines before it are not all the file holds.
 bool i_stream::getline(kqString& out) {
     out = "";
-    if (file == nullptr)
+    if (file == nullptr || readFailed())
         return false;
-    char* buffer = nullptr;
-    size_t size = 0;
-    const ssize_t n = ::getline(&buffer, &size, file);
-    const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
-    if (n < 0)
+    std::string line;
+    bool readAny = false;
+    for (int c; (c = getc_unlocked(file)) != EOF;) {
+        readAny = true;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            endAtCarriageReturn(line);
+            break;
+        }
+        if (line.size() == kMaxLineLength)
+            return failRead(lineTooLong());
+        line += static_cast<char>(c);
+    }
+    if (std::ferror(file))
+        return failRead(std::strerror(errno));
+    if (!readAny)
         return false;
-    if (n > 0 && buffer[n - 1] == '\n')
-        buffer[n - 1] = '\0';
-    out = buffer;
+    out = line.c_str();
     return true;
+}
+
+// A carriage return before a line feed stays in the text, as it always did; the character after
+// a lone one begins the next line.
+void i_stream::endAtCarriageReturn(std::string& line) {
+    const int next = getc_unlocked(file);
+    if (next == '\n')
+        line += '\r';
+    else if (next != EOF)
+        ungetc(next, file);
 }
 
 o_stream& operator<<(o_stream& stream, const kqString& text) {

@@ -3,7 +3,9 @@
 // that writes a message only when its kind is among the kinds the stream shows.
 #include "kqstring.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 // How io_stream opens a file.
 enum : int {
@@ -26,6 +28,8 @@ public:
     bool isOpen() const { return file != nullptr; }
     // Whether a write, flush or close of the file failed: some of what was written is lost.
     bool writeFailed() const { return failed; }
+    // Whether a read of the file failed: what was read before is not all the file holds.
+    bool readFailed() const { return readError; }
     // Closes a file this stream opened; a standard stream is only flushed and stays usable.
     void close();
     // Flushes the file, or standard output where this stream's text goes without one.
@@ -37,20 +41,36 @@ protected:
     // Takes the outcome of a C library call on the file right after it, while errno still
     // holds its reason; the first failure of a file written by name is reported.
     void checkWritten(bool succeeded);
+    // Ends the reading of the file for good; a file read by name reports the reason once.
+    bool failRead(const kqString& reason);
 
 private:
     bool ownsFile;
     kqString writtenName; // set for a file opened by name for writing: its failures are reported
+    kqString readName;    // set for a file opened by name for reading: its failures are reported
     bool failed;
+    bool readError;
 };
+
+// A line longer than this ends the reading of its file as a failed read. Real lines (ini items,
+// keys, a .cfg line) stay far below it; a file without line ends (a device such as /dev/zero, a
+// binary file) would otherwise grow one line without end.
+inline constexpr std::size_t kMaxLineLength = std::size_t{16} << 20; // 16 MiB
 
 class i_stream : public io_stream {
 public:
     using io_stream::io_stream;
     explicit i_stream(FILE* standard) : io_stream(standard) {}
 
-    // One line of any length without its line feed; false only at the end of the file.
+    // One line without its line end: a line feed, a carriage return and line feed (the
+    // carriage return stays in the text) or a lone carriage return. False at the end of the
+    // file, and when the read failed or the line is longer than kMaxLineLength bytes: then
+    // readFailed() tells it, and no further line is read.
     bool getline(kqString& out);
+
+private:
+    // Takes the line end that a carriage return begins.
+    void endAtCarriageReturn(std::string& line);
 };
 
 class o_stream : public io_stream {
@@ -64,6 +84,9 @@ public:
 // The file layer's report of a file that did not open: the name, and the direction the flags
 // give, at the error level.
 void reportUnopened(const kqString& name, int flags);
+
+// The file layer's report of a file whose writing failed, with the system's reason.
+void reportUnwritten(const kqString& name, int reason);
 
 // Whether the name, taken as given, could be opened to write without creating or changing
 // anything now: an existing file that is writable, or a missing one in a writable directory.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -216,11 +217,61 @@ bool i_stream::getline(kqString& out) {
 }
 
 o_stream& operator<<(o_stream& stream, const kqString& text) {
-    if (stream.file != nullptr)
-        stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
-    else
+    if (stream.file == nullptr) {
         std::printf("%s", text.data);
+        return stream;
+    }
+    if (text.length > 0 && stream.takeOwedLineEnd())
+        stream.checkWritten(std::fputc('\n', stream.file) != EOF);
+    stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
     return stream;
+}
+
+// Only a regular file has a last character to read back; one that cannot be read is taken as
+// it ends.
+void o_stream::keepCutLineApart(const kqString& name) {
+    struct stat info;
+    if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size == 0)
+        return;
+    std::ifstream in(name.data, std::ios::binary);
+    char last = '\n';
+    if (in.seekg(-1, std::ios::end))
+        in.get(last);
+    lineEndOwed = last != '\n';
+}
+
+bool o_stream::takeOwedLineEnd() {
+    const bool owed = lineEndOwed;
+    lineEndOwed = false;
+    return owed;
+}
+
+// A short write, as the disk fills up, is followed by one for the rest, which then fails with
+// its reason.
+void o_stream::writeWhole(const kqString& text) {
+    if (file == nullptr) {
+        std::printf("%s", text.data);
+        return;
+    }
+    if (text.length > 0 && takeOwedLineEnd()) {
+        writeWhole(kqString("\n") + text);
+        return;
+    }
+    flush();
+    const char* rest = text.data;
+    size_t left = text.length;
+    while (left > 0) {
+        const ssize_t written = ::write(fileno(file), rest, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            checkWritten(false);
+            return;
+        }
+        rest += written;
+        left -= written;
+    }
 }
 
 kqFileList::~kqFileList() {
@@ -268,10 +319,17 @@ bool kqFileList::addStream(kqString name, bool append) {
         delete stream;
         return false;
     }
+    if (append)
+        stream->keepCutLineApart(name);
     insert(sentinel, stream);
     ownStreams.insert(ownStreams.sentinel, stream);
     s_sharedFiles.push_back({name, stream, 1});
     return true;
+}
+
+void kqFileList::writeWhole(const kqString& text) {
+    for (o_stream* stream : *this)
+        stream->writeWhole(text);
 }
 
 void kqFileList::flush() {
@@ -352,4 +410,15 @@ kqOStream& operator<<(kqOStream& stream, MessageLevel level) {
         stream.setMsgLevel(level);
     }
     return stream;
+}
+
+void kqUStream::writeRows(const kqString& text) {
+    if ((msgLevel & outLevel) == 0)
+        return;
+    heldRow << text;
+    const int rowsEnd = heldRow.rfind("\n") + 1;
+    if (rowsEnd == 0)
+        return;
+    writeWhole(heldRow.substr(0, rowsEnd));
+    heldRow = heldRow.substr(rowsEnd);
 }

@@ -59,6 +59,19 @@ public:
     explicit o_stream(FILE* standard) : io_stream(standard) {}
 
     friend o_stream& operator<<(o_stream& stream, const kqString& text);
+    // Writes the text in one write to the file, after what the file's buffer holds: no signal
+    // and no other writer appending to the file can come between its parts.
+    void writeWhole(const kqString& text);
+    // For a file opened by this name to append: when its last line was cut short (a full disk,
+    // a stopped run), the first text written begins with a line end, so that nothing is joined
+    // to that piece. A file that nothing is appended to stays as it is.
+    void keepCutLineApart(const kqString& name);
+
+private:
+    // True once, for the first text written after a cut last line.
+    bool takeOwedLineEnd();
+
+    bool lineEndOwed = false;
 };
 
 // The file layer's report of a file that did not open: the name, and the direction the flags
@@ -109,6 +122,8 @@ public:
     // adds the file already open under that name in its first mode; false, with the failure
     // reported and the list unchanged, when it does not open.
     bool addStream(kqString name, bool append);
+    // Writes the text to every file, each in one write.
+    void writeWhole(const kqString& text);
     void flush();
     void close();
     // Lets go of the files this list opened, each taken out of the list first: a file no other
@@ -170,6 +185,14 @@ kqOStream& operator<<(kqOStream& stream, char c) = delete;
 class kqUStream : public kqOStream {
 public:
     using kqOStream::kqOStream;
+
+    // Writes the text's complete lines, each file getting them in one write; the text after the
+    // last line end is held until its line is complete, so a row written in pieces reaches the
+    // files whole.
+    void writeRows(const kqString& text);
+
+private:
+    kqString heldRow;
 };
 
 extern kqOStream g_ostrm; // the console and its listing copies

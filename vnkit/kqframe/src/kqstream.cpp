@@ -110,12 +110,19 @@ bool isDirectory(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool s_fileWriteFailed = false;
+
 void reportUnwritten(const kqString& name, int reason) {
+    s_fileWriteFailed = true;
     g_ostrm << MSG_FAIL << "-- Can't write file " << name << ": " << std::strerror(reason) << "\n"
             << MSG_END;
 }
 
 } // namespace
+
+bool anyFileWriteFailed() {
+    return s_fileWriteFailed;
+}
 
 void reportUnopened(const kqString& name, int flags) {
     g_ostrm << MSG_FAIL;
@@ -344,6 +351,14 @@ void kqFileList::close() {
     for (o_stream* stream : *this)
         if (!isHeldElsewhere(stream))
             stream->close();
+}
+
+void flushOutputStreams() {
+    g_ostrm.flush();
+    g_cstrm.flush();
+    g_qstrm.flush();
+    g_ustrm.flush();
+    g_mstrm.flush();
 }
 
 kqOStream::kqOStream(int outLevel, int msgLevel) : outLevel(outLevel), msgLevel(msgLevel) {}

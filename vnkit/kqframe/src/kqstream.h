@@ -82,6 +82,10 @@ void reportUnopened(const kqString& name, int flags);
 // anything now: an existing file that is writable, or a missing one in a writable directory.
 bool canOpenToWrite(const kqString& name);
 
+// Whether a write to a file opened by name has failed in this process: what the run wrote is
+// incomplete, and its exit status says so.
+bool anyFileWriteFailed();
+
 // Writes to the file, or to standard output when the stream has none.
 o_stream& operator<<(o_stream& stream, const kqString& text);
 
@@ -197,6 +201,10 @@ private:
 
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
+
+// Flushes the files of every output stream, so that a write failure still held in a buffer is
+// found and reported now rather than as the files close at exit.
+void flushOutputStreams();
 
 // g_ostrm's output level for a scope; the level in force before comes back when it ends.
 class kqOutLevelGuard {

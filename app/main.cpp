@@ -1,8 +1,11 @@
 // The veltrum program: one session runs the command line. The exit status is 0 whatever was
-// measured; only a run stopped by a FATAL FAIL line, which measured nothing, exits with 1.
+// measured; a run stopped by a FATAL FAIL line, which measured nothing, exits with 1, and a run
+// in which a write to one of its files failed exits with 2. A FATAL stop comes before the
+// measuring, so it keeps its 1 even when a write had failed as well.
 #include "kq.h"
 #include "kqbase.h"
 #include "kqreg.h"
+#include "kqstream.h"
 #include "kqtrace.h"
 #include "zepcore.h"
 
@@ -10,6 +13,18 @@ namespace {
 
 // Flush-to-zero: denormal results would slow the measured loops by orders of magnitude.
 constexpr unsigned int kFlushToZero = 0x8000;
+
+constexpr int kExitFatalStop = 1;
+constexpr int kExitWriteFailed = 2;
+
+// The files are flushed first: a failure still held in a buffer would show only at exit, too
+// late for the status.
+int exitStatus(const kqSession& session) {
+    flushOutputStreams();
+    if (session.fatalStop)
+        return kExitFatalStop;
+    return anyFileWriteFailed() ? kExitWriteFailed : 0;
+}
 
 } // namespace
 
@@ -22,5 +37,5 @@ int main(int argc, char** argv) {
     pSession->run(argc, argv);
     kqFreeAll();
     g_trace.traceOut("main");
-    return pSession->fatalStop ? 1 : 0;
+    return exitStatus(*pSession);
 }

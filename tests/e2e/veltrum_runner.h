@@ -3,10 +3,12 @@
 // every file it writes by default lands in that directory.
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct RunOutcome {
 class VeltrumDir {
 public:
     TempDir dir;
+    // The file-size limit in bytes that the runs start under; none unless a test sets one.
+    rlim_t fileSizeLimit = RLIM_INFINITY;
 
     // The real veltrum, or another program of this build given by its path.
     explicit VeltrumDir(const char* program = VELTRUM_PROGRAM) {
@@ -37,7 +41,7 @@ public:
         // programs of the build's word size.
         const std::string command = "cd '" + dir.dir() + folder + "' && " VELTRUM_RUNNER " " +
                                     program + " " + args + " 2>&1 <'" + dir.file("stdin.txt") + "'";
-        FILE* pipe = popen(command.c_str(), "r");
+        FILE* pipe = startWithinFileSizeLimit(command);
         RunOutcome outcome{"", -1};
         char buffer[4096];
         for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
@@ -45,6 +49,20 @@ public:
         const int status = pclose(pipe);
         outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return outcome;
+    }
+
+private:
+    // The shell and the program inherit the lowered limit; this process has its own back as
+    // soon as they are started.
+    FILE* startWithinFileSizeLimit(const std::string& command) const {
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = std::min(fileSizeLimit, saved.rlim_cur);
+        setrlimit(RLIMIT_FSIZE, &lowered);
+        FILE* pipe = popen(command.c_str(), "r");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        return pipe;
     }
 };
 

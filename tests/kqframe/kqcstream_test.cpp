@@ -3,6 +3,7 @@
 #include "capture.h"
 #include "console.h"
 #include "temp_dir.h"
+#include "write_records.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,34 @@ TEST(KqCStreamFiles, EveryLineReachesEveryFileAtOnce) {
           << "\n";
     EXPECT_EQ(dir.read("a.csv"), "1,2\n");
     EXPECT_EQ(dir.read("b.csv"), "1,2\n");
+}
+
+// However long a row is, each file takes it in one write: no signal and no other writer
+// appending to the file can come between its parts.
+TEST(KqCStreamFiles, EachRowIsOneWrite) {
+    const std::string wide(5000, 'w'); // three of them overflow the C library's file buffer
+    const struct {
+        const char* what;
+        std::vector<std::string> cells;
+        std::string row;
+    } cases[] = {
+        {"a short row", {"a", "", "c"}, "a,-,c\n"},
+        {"a row longer than the file buffer",
+         {wide, wide, wide},
+         wide + "," + wide + "," + wide + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteRecords records;
+        if (!records.isReady())
+            GTEST_SKIP() << "this host has no packet sockets to tell one write from another";
+        kqCStream table;
+        table.insert(table.sentinel, &records.stream());
+        for (const std::string& cell : c.cells)
+            table << cell.c_str();
+        table.lineOut(0);
+        EXPECT_EQ(records.take(), std::vector<std::string>{c.row});
+    }
 }
 
 TEST(KqCStreamFiles, AStreamWithoutFilesStillCountsItsLines) {

@@ -3,6 +3,7 @@
 #include "capture.h"
 #include "fake_report_run.h"
 #include "temp_dir.h"
+#include "write_records.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,27 @@ TEST_F(SummaryTable, RowFieldsComeFromTheTestsRecord) {
         test.badSSXSeen = c.badSSX;
         kqSession::m_exePath = c.exePath;
         EXPECT_EQ(captureStdout([&] { writeRow(&test); }), c.row);
+    }
+}
+
+// A test's row leaves whole at the test's end, in one write however long it is: a run stopped
+// during the test leaves no half row, and no other writer of the file can split it.
+TEST_F(SummaryTable, EachRowIsOneWriteAtTheTestsEnd) {
+    const std::string longName(6000, 'f'); // longer than the C library's file buffer
+    const char* const rest = ",Timing,-,-,-,-,Crc8uTest,2,crc8u.cpp,OK,kq_e\n";
+    for (const std::string& name : {std::string("zepsCRC16_8u"), longName}) {
+        SCOPED_TRACE(name.substr(0, 12));
+        WriteRecords records;
+        if (!records.isReady())
+            GTEST_SKIP() << "this host has no packet sockets to tell one write from another";
+        LentToSummary lent(records.stream());
+        const FakeTest& test = addTest(name.c_str(), 2, kqResultSuccess);
+        kqReportTestTitle title(&test);
+        g_ustrm << title;
+        EXPECT_EQ(records.take(), std::vector<std::string>{}) << "nothing before the row's end";
+        kqReportTestResult result(&test);
+        g_ustrm << result;
+        EXPECT_EQ(records.take(), std::vector<std::string>{name + rest});
     }
 }
 

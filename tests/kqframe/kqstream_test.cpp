@@ -29,6 +29,15 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
+// A table row, written whole, and listing text, written through the file's buffer.
+void writeRow(kqFileList& files) {
+    files.writeWhole("row\n");
+}
+void writeText(kqFileList& files) {
+    for (o_stream* file : files)
+        *file << kqString("text\n");
+}
+
 TEST(KqOStreamLevels, KindReachesFilesOnlyWhenItSharesABitWithTheOutputLevel) {
     const struct {
         int outLevel;
@@ -122,6 +131,39 @@ TEST(KqOStreamWrite, AppendKeepsWhatTheFileHeld) {
         stream << MSG_FAIL << "new\n";
         stream.close();
         EXPECT_EQ(dir.read("log.txt"), append ? "old\nnew\n" : "new\n");
+    }
+}
+
+// A file whose last line was cut short, by a full disk or a stopped run, keeps that piece on a
+// line of its own: what is appended starts on the next line, whether a table row or listing
+// text. A file that nothing is appended to stays as it was.
+TEST(KqOStreamWrite, AppendingStartsBelowALineCutShort) {
+    const struct {
+        const char* what;
+        const char* old; // null: no file yet
+        bool append;
+        std::function<void(kqFileList&)> write;
+        std::string file;
+    } cases[] = {
+        {"no file yet", nullptr, true, writeRow, "row\n"},
+        {"an empty file", "", true, writeRow, "row\n"},
+        {"a last line with its end", "old\n", true, writeRow, "old\nrow\n"},
+        {"a last line cut short", "old\nha", true, writeRow, "old\nha\nrow\n"},
+        {"listing text after a cut line", "old\nha", true, writeText, "old\nha\ntext\n"},
+        {"a cut file nothing is appended to", "old\nha", true, [](kqFileList&) {}, "old\nha"},
+        {"a cut file written anew", "old\nha", false, writeRow, "row\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.old != nullptr)
+            dir.write("t.csv", c.old);
+        {
+            kqFileList files;
+            ASSERT_TRUE(files.addStream(dir.file("t.csv").c_str(), c.append));
+            c.write(files);
+        }
+        EXPECT_EQ(dir.read("t.csv"), c.file);
     }
 }
 

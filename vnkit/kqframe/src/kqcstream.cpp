@@ -74,10 +74,7 @@ void kqCStream::tableOut(int n) {
         line << (filled ? cellText(colm[i]) : kqString("-"));
     }
     line << '\n';
-    for (o_stream* file : *this) {
-        *file << line;
-        file->flush();
-    }
+    writeWhole(line);
 }
 
 void kqCStream::lineOut(int n) {

@@ -13,9 +13,9 @@ kqString pairLines(const kqStringList& pairs) {
     return text;
 }
 
-kqUStream& writeFlushed(kqUStream& stream, const kqString& text) {
-    stream << text;
-    stream.flush();
+// Each file takes the complete rows in one write at once, so nothing waits in a buffer.
+kqUStream& writeRows(kqUStream& stream, const kqString& text) {
+    stream.writeRows(text);
     return stream;
 }
 
@@ -28,22 +28,22 @@ void pairRows(kqCStream& stream, const kqStringList& pairs) {
 } // namespace
 
 kqUStream& operator<<(kqUStream& stream, kqReportTitle& title) {
-    return writeFlushed(stream, pairLines(title));
+    return writeRows(stream, pairLines(title));
 }
 
 kqUStream& operator<<(kqUStream& stream, kqReportTestTitle& title) {
     const kqString name = title.funcName();
     kqString piece;
     piece << name << "," << (kqIsInformationTestName(name) ? "Information" : "Timing") << ",";
-    return writeFlushed(stream, piece);
+    return writeRows(stream, piece);
 }
 
 kqUStream& operator<<(kqUStream& stream, kqReportTestResult& result) {
-    return writeFlushed(stream, result.sumRow + "\n");
+    return writeRows(stream, result.sumRow + "\n");
 }
 
 kqUStream& operator<<(kqUStream& stream, kqReportEnd& end) {
-    return writeFlushed(stream, kqString("END_DATA\n") + pairLines(end));
+    return writeRows(stream, kqString("END_DATA\n") + pairLines(end));
 }
 
 // A "\n" cell ends its row without a "," on either side.

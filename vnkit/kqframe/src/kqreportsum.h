@@ -6,14 +6,15 @@
 #include "kqreport.h"
 #include "kqstream.h"
 
-// The summary file's title lines "label,value"; flushed.
+// The summary file's title lines "label,value"; written at once.
 kqUStream& operator<<(kqUStream& stream, kqReportTitle& title);
 // The first piece of a test's row, "function,Class," without a line end (Class "Information"
-// for the built-in "__kq" tests, else "Timing"); flushed.
+// for the built-in "__kq" tests, else "Timing"); the stream holds it until the row's end.
 kqUStream& operator<<(kqUStream& stream, kqReportTestTitle& title);
-// The rest of the test's row and its line end, or for no test the column line; flushed.
+// The rest of the test's row and its line end, or for no test the column line: the whole row
+// is written at once.
 kqUStream& operator<<(kqUStream& stream, kqReportTestResult& result);
-// "END_DATA" and the summary lines "label,value", the labels' blanks kept; flushed.
+// "END_DATA" and the summary lines "label,value", the labels' blanks kept; written at once.
 kqUStream& operator<<(kqUStream& stream, kqReportEnd& end);
 // The listing's rows, cells joined by ",".
 kqUStream& operator<<(kqUStream& stream, kqReportList& list);

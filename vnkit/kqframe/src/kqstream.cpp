@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -115,11 +117,18 @@ kqString lineTooLong() {
     return reason;
 }
 
+bool s_fileWriteFailed = false;
+
 } // namespace
 
 void reportUnwritten(const kqString& name, int reason) {
+    s_fileWriteFailed = true;
     g_ostrm << MSG_FAIL << "-- Can't write file " << name << ": " << std::strerror(reason) << "\n"
             << MSG_END;
+}
+
+bool anyFileWriteFailed() {
+    return s_fileWriteFailed;
 }
 
 void reportUnopened(const kqString& name, int flags) {
@@ -255,11 +264,61 @@ void i_stream::endAtCarriageReturn(std::string& line) {
 }
 
 o_stream& operator<<(o_stream& stream, const kqString& text) {
-    if (stream.file != nullptr)
-        stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
-    else
+    if (stream.file == nullptr) {
         std::printf("%s", text.data);
+        return stream;
+    }
+    if (text.length > 0 && stream.takeOwedLineEnd())
+        stream.checkWritten(std::fputc('\n', stream.file) != EOF);
+    stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
     return stream;
+}
+
+// Only a regular file has a last character to read back; one that cannot be read is taken as
+// it ends.
+void o_stream::keepCutLineApart(const kqString& name) {
+    struct stat info;
+    if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size == 0)
+        return;
+    std::ifstream in(name.data, std::ios::binary);
+    char last = '\n';
+    if (in.seekg(-1, std::ios::end))
+        in.get(last);
+    lineEndOwed = last != '\n';
+}
+
+bool o_stream::takeOwedLineEnd() {
+    const bool owed = lineEndOwed;
+    lineEndOwed = false;
+    return owed;
+}
+
+// A short write, as the disk fills up, is followed by one for the rest, which then fails with
+// its reason.
+void o_stream::writeWhole(const kqString& text) {
+    if (file == nullptr) {
+        std::printf("%s", text.data);
+        return;
+    }
+    if (text.length > 0 && takeOwedLineEnd()) {
+        writeWhole(kqString("\n") + text);
+        return;
+    }
+    flush();
+    const char* rest = text.data;
+    size_t left = text.length;
+    while (left > 0) {
+        const ssize_t written = ::write(fileno(file), rest, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            checkWritten(false);
+            return;
+        }
+        rest += written;
+        left -= written;
+    }
 }
 
 kqFileList::~kqFileList() {
@@ -307,10 +366,17 @@ bool kqFileList::addStream(kqString name, bool append) {
         delete stream;
         return false;
     }
+    if (append)
+        stream->keepCutLineApart(name);
     insert(sentinel, stream);
     ownStreams.insert(ownStreams.sentinel, stream);
     s_sharedFiles.push_back({name, stream, 1});
     return true;
+}
+
+void kqFileList::writeWhole(const kqString& text) {
+    for (o_stream* stream : *this)
+        stream->writeWhole(text);
 }
 
 void kqFileList::flush() {
@@ -325,6 +391,14 @@ void kqFileList::close() {
     for (o_stream* stream : *this)
         if (!isHeldElsewhere(stream))
             stream->close();
+}
+
+void flushOutputStreams() {
+    g_ostrm.flush();
+    g_cstrm.flush();
+    g_qstrm.flush();
+    g_ustrm.flush();
+    g_mstrm.flush();
 }
 
 kqOStream::kqOStream(int outLevel, int msgLevel) : outLevel(outLevel), msgLevel(msgLevel) {}
@@ -391,4 +465,15 @@ kqOStream& operator<<(kqOStream& stream, MessageLevel level) {
         stream.setMsgLevel(level);
     }
     return stream;
+}
+
+void kqUStream::writeRows(const kqString& text) {
+    if ((msgLevel & outLevel) == 0)
+        return;
+    heldRow << text;
+    const int rowsEnd = heldRow.rfind("\n") + 1;
+    if (rowsEnd == 0)
+        return;
+    writeWhole(heldRow.substr(0, rowsEnd));
+    heldRow = heldRow.substr(rowsEnd);
 }

@@ -79,6 +79,19 @@ public:
     explicit o_stream(FILE* standard) : io_stream(standard) {}
 
     friend o_stream& operator<<(o_stream& stream, const kqString& text);
+    // Writes the text in one write to the file, after what the file's buffer holds: no signal
+    // and no other writer appending to the file can come between its parts.
+    void writeWhole(const kqString& text);
+    // For a file opened by this name to append: when its last line was cut short (a full disk,
+    // a stopped run), the first text written begins with a line end, so that nothing is joined
+    // to that piece. A file that nothing is appended to stays as it is.
+    void keepCutLineApart(const kqString& name);
+
+private:
+    // True once, for the first text written after a cut last line.
+    bool takeOwedLineEnd();
+
+    bool lineEndOwed = false;
 };
 
 // The file layer's report of a file that did not open: the name, and the direction the flags
@@ -91,6 +104,10 @@ void reportUnwritten(const kqString& name, int reason);
 // Whether the name, taken as given, could be opened to write without creating or changing
 // anything now: an existing file that is writable, or a missing one in a writable directory.
 bool canOpenToWrite(const kqString& name);
+
+// Whether a write to a file opened by name has failed in this process: what the run wrote is
+// incomplete, and its exit status says so.
+bool anyFileWriteFailed();
 
 // Writes to the file, or to standard output when the stream has none.
 o_stream& operator<<(o_stream& stream, const kqString& text);
@@ -132,6 +149,8 @@ public:
     // adds the file already open under that name in its first mode; false, with the failure
     // reported and the list unchanged, when it does not open.
     bool addStream(kqString name, bool append);
+    // Writes the text to every file, each in one write.
+    void writeWhole(const kqString& text);
     void flush();
     void close();
     // Lets go of the files this list opened, each taken out of the list first: a file no other
@@ -193,10 +212,22 @@ kqOStream& operator<<(kqOStream& stream, char c) = delete;
 class kqUStream : public kqOStream {
 public:
     using kqOStream::kqOStream;
+
+    // Writes the text's complete lines, each file getting them in one write; the text after the
+    // last line end is held until its line is complete, so a row written in pieces reaches the
+    // files whole.
+    void writeRows(const kqString& text);
+
+private:
+    kqString heldRow;
 };
 
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
+
+// Flushes the files of every output stream, so that a write failure still held in a buffer is
+// found and reported now rather than as the files close at exit.
+void flushOutputStreams();
 
 // g_ostrm's output level for a scope; the level in force before comes back when it ends.
 class kqOutLevelGuard {

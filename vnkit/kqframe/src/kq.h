@@ -150,7 +150,8 @@ public:
 
     // A file key's file, opened by openOutputFiles once every key was applied: a run that stops
     // on a bad key must change no file. A path that cannot be written is reported now and
-    // marks the session.
+    // marks the session. Under help or the version nothing is opened: that run stops before it
+    // writes anything, and the last results stay as they are.
     void addOutputFile(kqFileList& list, kqString path, bool append);
     // Opens the files of the file keys in their order; false when one did not open.
     bool openOutputFiles();
@@ -176,6 +177,9 @@ public:
     // A dialogue's title centred in a box of stars, three lines of 79 characters.
     static kqString getEnterTitle(kqString title);
 
+    // Whether a key asks for help or the version, in a response file too: the run then stops
+    // before the header whatever the exit level says.
+    static bool asksHelpOrVersion();
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.
     static kqString getExitInfo();

@@ -14,8 +14,8 @@ namespace {
 constexpr char kCfgExt[] = ".cfg";
 
 // The keys that stop a run early, wherever they were read from.
-bool hasExitKey(const kqCommandList& list) {
-    return list.isKey('h') || list.isKey('?') || list.isKey('e') || list.isKey('v');
+bool hasExitKey() {
+    return kqSession::asksHelpOrVersion() || kqSession::pCmdList->isKey('e');
 }
 
 int exitLevelOf(const kqCommandList& list) {
@@ -150,7 +150,7 @@ bool kqSession::parseCommandLine(int argc, char** argv) {
     const char* const outputFatal = "FATAL FAIL: can't open output file for writing\n";
     const char* const iniFatal = "FATAL FAIL: can't open ini-file for writing\n";
     // An ini file is written back only by a run that measures: its echo says so otherwise.
-    const bool writeBack = iniWrite && m_exitLevel == kExitNone && !hasExitKey(*pCmdList);
+    const bool writeBack = iniWrite && m_exitLevel == kExitNone && !hasExitKey();
     const kqString iniPath = getInPath(iniName);
     if (fileUnopened)
         return finishParse(outputFatal);

@@ -100,8 +100,9 @@ public:
     virtual bool startSession();
     virtual void updateOptions();
     // Reads the keys from one source, splices the response files in, echoes and applies every
-    // key, then opens the output files and the ini file; false, after the echo and a fatal
-    // line, when a file cannot be opened, and then no file was changed.
+    // key, checks the files they name together, then opens the ini file to be written back, the
+    // output files and the ini file to read; false, after the echo and a fatal line, when a file
+    // cannot be opened or is named twice, and then no file was changed.
     virtual bool parseCommandLine(int argc, char** argv);
     virtual void listTests(int mode);
     virtual void hint(char ch, bool hide);
@@ -199,6 +200,14 @@ public:
 
 private:
     std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read
+    kqList<kqString> responseFiles;            // the response files read, by resolved name
+
+    // Every file the run writes or reads is one file of one use: stream keys naming one file
+    // share it under the first key's path; a file that another key also writes or reads, and
+    // a signal file that cannot be written, are reported and marked unopened (the signal file
+    // is then not written). The ini file counts as read or written back as given.
+    void checkFileUses(bool iniRead, bool iniWritten);
+    void checkSignalFile();
 
     bool runToHeader(int argc, char** argv);
     int measure();
@@ -207,4 +216,7 @@ private:
     void fixDirectories();
     void echoAndApply(const kqOption& option, kqString arg);
     bool finishParse(const char* fatal);
+    // The ini file written back (when writeBack), then the output files; false, after the echo
+    // and the fatal line, when one did not open, and then no file was changed.
+    bool openRunFiles(bool writeBack);
 };

@@ -66,7 +66,8 @@ public:
 void reportUnopened(const kqString& name, int flags);
 
 // Whether the name, taken as given, could be opened to write without creating or changing
-// anything now: an existing file that is writable, or a missing one in a writable directory.
+// anything now: an existing file that is writable, or a missing one in a writable directory
+// (for a symbolic link that leads to no file yet, the directory its links end in).
 bool canOpenToWrite(const kqString& name);
 
 // Writes to the file, or to standard output when the stream has none.

@@ -208,6 +208,8 @@ private:
     // is then not written). The ini file counts as read or written back as given.
     void checkFileUses(bool iniRead, bool iniWritten);
     void checkSignalFile();
+    // A signal file of an earlier run would tell a waiting script that this run has ended.
+    void removeOldSignal();
 
     bool runToHeader(int argc, char** argv);
     int measure();

@@ -164,13 +164,15 @@ TEST_F(KqKeyHandlers, EchoAndEffectOfEveryKey) {
          0,
          "-Q: exit after function parameter name table creation and don't run tests",
          [](const S&) { EXPECT_TRUE(kqSession::m_nameExit); }},
-        // Under help or the version the stream keys open nothing; under -e they do.
-        {{"-o"}, 2, "-o: ignored because of -h option", kNothing},
-        {{"-Oold"}, 3, "-Oold: ignored because of -v option", kNothing},
-        {{"-rres"}, 3, "-rres: ignored because of -v option", kNothing},
-        {{"-R"}, 2, "-R: ignored because of -h option", kNothing},
-        {{"-o"}, 1, "-o: write console output to /out/kq.txt", kNothing},
-        {{"-rres"}, 1, "-rres: write performance result table to /out/res.csv", kNothing},
+        // Under help or the version the stream keys open nothing, and say so even where the
+        // exit level, which counts no key of a response file, is lower; under -e they open.
+        {{"-h", "-o"}, 2, "-o: ignored because of -h option", kNothing},
+        {{"-v", "-Oold"}, 3, "-Oold: ignored because of -v option", kNothing},
+        {{"-?", "-rres"}, 2, "-rres: ignored because of -h option", kNothing},
+        {{"-e", "-v", "-R"}, 1, "-R: ignored because of -e option", kNothing},
+        {{"-v", "-o"}, 0, "-o: ignored", kNothing},
+        {{"-e", "-o"}, 1, "-o: write console output to /out/kq.txt", kNothing},
+        {{"-e", "-rres"}, 1, "-rres: write performance result table to /out/res.csv", kNothing},
         {{"-gdone"},
          0,
          "-gdone: create file /out/done.end at the end of KQ work",

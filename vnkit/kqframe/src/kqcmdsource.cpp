@@ -147,13 +147,13 @@ bool kqSession::finishParse(const char* fatal) {
 // The ini file to be written back is settled by its own open before any output file is
 // emptied: no check made beforehand knows every reason that open has to refuse it.
 bool kqSession::openRunFiles(bool writeBack) {
-    const kqString iniTarget = kqWriteTarget(getInPath(iniName));
-    const bool iniExisted = access(iniTarget.data, F_OK) == 0;
+    const kqString iniTarget = writeBack ? kqWriteTarget(getInPath(iniName)) : kqString();
+    const bool iniCreated = writeBack && access(iniTarget.data, F_OK) != 0;
     if (writeBack && !g_istrm.setIniFile(iniName, true))
         return finishParse(kIniFatal);
     if (!openOutputFiles()) {
         if (writeBack)
-            abandonIniFile(iniExisted ? kqString() : iniTarget);
+            abandonIniFile(iniCreated ? iniTarget : kqString());
         return finishParse(kOutputFatal);
     }
     return finishParse(nullptr);

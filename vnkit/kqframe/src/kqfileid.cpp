@@ -50,10 +50,6 @@ kqFileId::kqFileId(const kqString& name) : exists(false), plain(true), device(0)
     path = failed ? std::string(target.data) : absolute.string();
 }
 
-bool kqFileId::operator==(const kqFileId& other) const {
-    return !(*this < other) && !(other < *this);
-}
-
 bool kqFileId::operator<(const kqFileId& other) const {
     return std::tie(exists, device, inode, path) <
            std::tie(other.exists, other.device, other.inode, other.path);

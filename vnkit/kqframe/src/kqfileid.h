@@ -21,7 +21,6 @@ public:
     // device or a pipe keeps nothing.
     bool isPlainFile() const { return plain; }
 
-    bool operator==(const kqFileId& other) const;
     bool operator<(const kqFileId& other) const;
 
 private:

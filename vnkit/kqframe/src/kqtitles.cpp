@@ -106,9 +106,10 @@ void kqSession::removeOldSignal() {
     struct stat info;
     if (missing || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return;
-    // When neither works the file stays as it was, until the run's end replaces it.
-    if (std::remove(target.c_str()) != 0 && truncate(target.c_str(), 0) != 0)
+    if (std::remove(target.c_str()) == 0)
         return;
+    // When this fails too the file stays as it was, until the run's end replaces it.
+    [[maybe_unused]] const int emptied = truncate(target.c_str(), 0);
 }
 
 void kqSession::outputSignal() {

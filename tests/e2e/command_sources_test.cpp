@@ -1,6 +1,7 @@
 // Where the keys come from (arguments, response files, the .cfg file here or beside the
 // program) and the set-up failures that stop a run, which leave every file as it was. None of
 // these runs reaches the header.
+#include "priority.h"
 #include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -100,32 +102,103 @@ TEST(VeltrumCommandSources, KeysComeFromArgumentsResponseFilesOrTheCfgFile) {
 struct SetUpFailure {
     const char* args;
     const char* fatalLine;
+    void (*prepare)(const TempDir& dir); // more files, beside the earlier ones; null for none
 };
+
+const char kIniFatal[] = "FATAL FAIL: can't open ini-file for writing\n";
+
+// The files of an earlier run, and a response file, that a stopped run must leave as they were.
+const Files kEarlierFiles = {
+    {"veltrum.txt", "earlier report\n"},        {"veltrum.csv", "earlier,table\n"},
+    {"veltrum_name.csv", "earlier,names\n"},    {"veltrum_sum.csv", "earlier,summary\n"},
+    {"veltrum.ini", "[Veltrum]\nAccuracy=9\n"}, {"veltrum.rsp", "-B\n"},
+};
+
+void expectStopped(const RunOutcome& outcome, const char* fatalLine) {
+    EXPECT_TRUE(contains(outcome.console, fatalLine)) << outcome.console;
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+void expectEarlierFilesKept(const TempDir& dir) {
+    for (const auto& [name, text] : kEarlierFiles)
+        EXPECT_EQ(dir.read(name), text) << name;
+}
+
+void hardLinkToTheTable(const TempDir& dir) {
+    std::filesystem::create_hard_link(dir.file("veltrum.csv"), dir.file("table.end"));
+}
+void linkToTheSummary(const TempDir& dir) {
+    std::filesystem::create_symlink("veltrum_sum.csv", dir.file("summary.end"));
+}
+void linkToNowhere(const TempDir& dir) {
+    std::filesystem::create_symlink("nothere/x.ini", dir.file("nowhere.ini"));
+}
 
 // Each names files that already exist before the unopenable one, or after it.
 const SetUpFailure kSetUpFailures[] = {
-    {"-o -r -q -u -onothere/x.txt", kOutputFatal},
-    {"-onothere/x.txt -O -R -U -I", kOutputFatal},
-    {"-o -r -u -Inothere/x.ini", "FATAL FAIL: can't open ini-file for writing\n"},
-    {"-O -i -@missing.rsp", kOutputFatal},
+    {"-o -r -q -u -onothere/x.txt", kOutputFatal, nullptr},
+    {"-onothere/x.txt -O -R -U -I", kOutputFatal, nullptr},
+    {"-o -r -u -Inothere/x.ini", kIniFatal, nullptr},
+    {"-O -i -@missing.rsp", kOutputFatal, nullptr},
+    {"-o -r -gnothere/x", kOutputFatal, nullptr},
+    // One file named by two keys of different uses, however the name is spelt.
+    {"-o -gveltrum.txt -e", kOutputFatal, nullptr},
+    {"-gveltrum.csv -r -e", kOutputFatal, nullptr},
+    {"-o -r -gtable -e", kOutputFatal, hardLinkToTheTable},
+    {"-o -u -gsummary -e", kOutputFatal, linkToTheSummary},
+    {"-o -I -rveltrum.ini", kOutputFatal, nullptr},
+    {"-o -i -qveltrum.ini", kOutputFatal, nullptr},
+    {"-o -@veltrum.rsp -Uveltrum.rsp", kOutputFatal, nullptr},
+    {"-o -iveltrum.csv -r -e", kOutputFatal, nullptr},
+    // An ini file to be written back that its open refuses, settled before any output file.
+    {"-o -r -q -u -Inowhere", kIniFatal, linkToNowhere},
 };
 
 TEST(VeltrumSetUpFailures, StopWithStatusOneAndLeaveEveryFileAsItWas) {
-    const Files existing = {
-        {"veltrum.txt", "earlier report\n"},        {"veltrum.csv", "earlier,table\n"},
-        {"veltrum_name.csv", "earlier,names\n"},    {"veltrum_sum.csv", "earlier,summary\n"},
-        {"veltrum.ini", "[Veltrum]\nAccuracy=9\n"},
-    };
     for (const SetUpFailure& c : kSetUpFailures) {
         SCOPED_TRACE(c.args);
         const VeltrumDir program;
-        writeFiles(program.dir, existing);
-        const RunOutcome outcome = program.run(c.args);
-        EXPECT_TRUE(contains(outcome.console, c.fatalLine)) << outcome.console;
-        EXPECT_EQ(outcome.exitStatus, 1);
-        for (const auto& [name, text] : existing)
-            EXPECT_EQ(program.dir.read(name), text) << name;
+        writeFiles(program.dir, kEarlierFiles);
+        if (c.prepare != nullptr)
+            c.prepare(program.dir);
+        expectStopped(program.run(c.args), c.fatalLine);
+        expectEarlierFilesKept(program.dir);
     }
+}
+
+// Nobody may write the ini file: root, whom the system lets write it, leaves it alone too.
+TEST(VeltrumSetUpFailures, AnIniFileNobodyMayWriteStopsRootToo) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may write a file without write permissions";
+    const VeltrumDir program;
+    writeFiles(program.dir, kEarlierFiles);
+    std::filesystem::permissions(program.dir.file("veltrum.ini"),
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    expectStopped(program.run("-o -r -q -u -I"), kIniFatal);
+    expectEarlierFilesKept(program.dir);
+}
+
+// An ini file the user may write but not read would lose its keys to the rewrite. Root reads
+// every file, so root runs the program as nobody.
+TEST(VeltrumSetUpFailures, AnIniFileTheUserCannotReadStopsTheRun) {
+    if (geteuid() == 0 && !canBecomeNobody())
+        GTEST_SKIP() << "this host does not let root act as nobody (uid 65534)";
+    VeltrumDir program;
+    writeFiles(program.dir, kEarlierFiles);
+    if (geteuid() == 0) {
+        ASSERT_TRUE(program.runAsNobody());
+    }
+    const std::string ini = program.dir.file("veltrum.ini");
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_write);
+    const RunOutcome outcome = program.run("-o -r -q -u -I");
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_write);
+    EXPECT_TRUE(contains(outcome.console, "-- Can't open file ./veltrum.ini to read: \n"))
+        << outcome.console;
+    expectStopped(outcome, kIniFatal);
+    expectEarlierFilesKept(program.dir);
 }
 
 } // namespace

@@ -48,6 +48,36 @@ TEST_F(VeltrumRun, StopsBeforeTheHeader) {
     EXPECT_LT(run("-h").console.find(kBanner), run("-h").console.find("QUICK HELP"));
 }
 
+// Asking for help or the version leaves the last results as they were; the file keys say
+// they are ignored. The listing of -e goes to the files its keys name.
+struct ResultFilesCase {
+    const char* args;
+    const char* echo;
+    bool written;
+};
+
+const ResultFilesCase kResultFiles[] = {
+    {"-v -o -r -q -u", "-o: ignored because of -v option\n", false},
+    {"-h -O -R -U", "-R: ignored because of -h option\n", false},
+    {"-o -r -q -u -?", "-r: ignored because of -h option\n", false},
+    {"-e -o -r -q -u", "-o: write console output to ./veltrum.txt\n", true},
+};
+
+TEST_F(VeltrumRun, HelpAndTheVersionLeaveTheResultFilesAsTheyWere) {
+    const std::vector<std::string> files = {"veltrum.txt", "veltrum.csv", "veltrum_name.csv",
+                                            "veltrum_sum.csv"};
+    for (const ResultFilesCase& c : kResultFiles) {
+        SCOPED_TRACE(c.args);
+        for (const std::string& name : files)
+            dir.write(name, "earlier results\n");
+        const RunOutcome outcome = run(c.args);
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_TRUE(contains(outcome.console, c.echo)) << outcome.console;
+        for (const std::string& name : files)
+            EXPECT_EQ(dir.read(name) != "earlier results\n", c.written) << name;
+    }
+}
+
 // The signal file tells a waiting script that the run is over, however it ended.
 TEST_F(VeltrumRun, WritesTheSignalFileWhenParsingFails) {
     const RunOutcome outcome = run("-gdone -onothere/out.txt");

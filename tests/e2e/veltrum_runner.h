@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 struct RunOutcome {
@@ -28,6 +29,17 @@ public:
         std::filesystem::create_symlink(program, dir.file("veltrum"));
     }
 
+    // Later runs start as nobody (uid 65534), who then owns the directory and every file in
+    // it: root may do what an ordinary user may not. Only root can do this; false otherwise.
+    bool runAsNobody() {
+        constexpr uid_t kNobody = 65534;
+        bool owned = lchown(dir.dir().c_str(), kNobody, kNobody) == 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.dir()))
+            owned = lchown(entry.path().c_str(), kNobody, kNobody) == 0 && owned;
+        launcher = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        return owned;
+    }
+
     // A run started in the directory as ./veltrum, with the input text on standard input.
     RunOutcome run(const std::string& args, const std::string& input = "") const {
         return runFrom("", "./veltrum", args, input);
@@ -39,8 +51,9 @@ public:
         dir.write("stdin.txt", input);
         // The runner is empty for a native build, the emulator where the kernel runs no
         // programs of the build's word size.
-        const std::string command = "cd '" + dir.dir() + folder + "' && " VELTRUM_RUNNER " " +
-                                    program + " " + args + " 2>&1 <'" + dir.file("stdin.txt") + "'";
+        const std::string command = "cd '" + dir.dir() + folder + "' && " + launcher +
+                                    VELTRUM_RUNNER " " + program + " " + args + " 2>&1 <'" +
+                                    dir.file("stdin.txt") + "'";
         FILE* pipe = startWithinFileSizeLimit(command);
         RunOutcome outcome{"", -1};
         char buffer[4096];
@@ -52,6 +65,8 @@ public:
     }
 
 private:
+    std::string launcher; // what starts the runs as another user; empty for the tests' own
+
     // The shell and the program inherit the lowered limit; this process has its own back as
     // soon as they are started.
     FILE* startWithinFileSizeLimit(const std::string& command) const {

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -170,6 +173,130 @@ TEST_F(CommandSources, ACfgFileThatFailsToReadStopsTheRun) {
                                     "Command line options: read from kq.cfg file\n"
                                     "FATAL FAIL: can't open output file for writing\n");
     EXPECT_FALSE(parsed);
+}
+
+// A file that one key writes and another key writes in another way, or reads, is refused by
+// the name that is written, however the two keys spell it; the run stops and changes nothing.
+TEST_F(CommandSources, OneFileOfTwoUsesIsRefused) {
+    dir.write("old.txt", "an earlier listing\n");
+    dir.write("old.ini", "; kept\n[Veltrum]\nNumLoops=3\n");
+    dir.write("keys.rsp", "-B\n");
+    std::filesystem::create_hard_link(dir.file("old.txt"), dir.file("other.txt"));
+    const std::string spelt = dir.dir() + "./";
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+        std::string refused;
+    } cases[] = {
+        {"a listing and the signal file, through a second name",
+         {"-o" + dir.file("old.txt"), "-g" + dir.file("other.txt")},
+         dir.file("other.txt")},
+        {"a signal file not made yet and a table",
+         {"-g" + dir.file("new.end"), "-r" + spelt + "new.end"},
+         dir.file("new.end")},
+        {"the ini file written back and a listing",
+         {"-O" + spelt + "old.ini", "-I" + dir.file("old.ini")},
+         dir.file("old.ini")},
+        {"the ini file read and the signal file",
+         {"-g" + spelt + "old.ini", "-i" + dir.file("old.ini")},
+         spelt + "old.ini"},
+        {"a response file and a table",
+         {"-@" + dir.file("keys.rsp"), "-u" + spelt + "keys.rsp"},
+         spelt + "keys.rsp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shown = parse(program(), c.words);
+        EXPECT_FALSE(parsed);
+        EXPECT_NE(shown.find("-- Can't open file " + c.refused + " to write: \n"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("FATAL FAIL: can't open output file for writing\n"), std::string::npos)
+            << shown;
+        EXPECT_STREQ(fake.session.sglName.data, "") << "no signal file either";
+        g_istrm.deleteIniFile();
+        EXPECT_EQ(dir.read("old.txt"), "an earlier listing\n");
+        EXPECT_EQ(dir.read("old.ini"), "; kept\n[Veltrum]\nNumLoops=3\n");
+        EXPECT_EQ(dir.read("keys.rsp"), "-B\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.end")));
+    }
+}
+
+// Stream keys naming one file share it in the first key's mode, however they spell it: a second
+// handle would write over the first one's text.
+TEST_F(CommandSources, StreamKeysNamingOneFileShareIt) {
+    std::filesystem::create_directory(dir.file("out"));
+    const std::string file = dir.file("out/run.txt");
+    const struct {
+        const char* name;
+        std::string second;
+    } cases[] = {
+        {"a path through its directory's dot", dir.dir() + "./out/run.txt"},
+        {"a path through the parent", dir.dir() + "out/../out/run.txt"},
+        {"a second name", dir.file("out/other.txt")},
+        {"a symbolic link", dir.file("link.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("out/run.txt", "an earlier run\n");
+        std::filesystem::remove(dir.file("out/other.txt"));
+        std::filesystem::remove(dir.file("link.txt"));
+        std::filesystem::create_hard_link(file, dir.file("out/other.txt"));
+        std::filesystem::create_symlink(file, dir.file("link.txt"));
+        parse(program(), {"-O" + file, "-o" + c.second});
+        EXPECT_TRUE(parsed);
+        g_ostrm.flush();
+        EXPECT_EQ(dir.read("out/run.txt"),
+                  "an earlier run\nCommand line options: \n-O" + file + ": add console output to " +
+                      file + "\n-o" + c.second + ": write console output to " + c.second + "\n");
+        g_ostrm.releaseOwn();
+    }
+}
+
+// A device keeps nothing that two writers could lose: every key may name it.
+TEST_F(CommandSources, ADeviceMayTakeEveryUse) {
+    parse(program(), {"-o/dev/null", "-g/dev/null", "-r/dev/null"});
+    EXPECT_TRUE(parsed);
+    EXPECT_STREQ(fake.session.sglName.data, "/dev/null");
+}
+
+// The signal file is checked with the other file keys: one that cannot be written stops the run
+// before anything is measured, and is not tried again at its end.
+TEST_F(CommandSources, AnUnwritableSignalFileStopsTheRun) {
+    const std::string shown = parse(program(), {"-g" + dir.file("none/done.end")});
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(shown, "-- Can't open file " + dir.file("none/done.end") +
+                         " to write: \nCommand line options: \n-g" + dir.file("none/done.end") +
+                         ": create file " + dir.file("none/done.end") +
+                         " at the end of KQ work\nFATAL FAIL: can't open output file for "
+                         "writing\n");
+    EXPECT_STREQ(fake.session.sglName.data, "");
+}
+
+// The ini file to be written back is opened before any output file; when an output file then
+// fails after all (a socket passes the check, but opens for nobody) the ini file is let go
+// unwritten, and one its open created is removed.
+TEST_F(CommandSources, AnOutputFileFailingAfterTheIniFileLeavesTheIniFileAlone) {
+    dir.write("old.ini", "; kept\n[Veltrum]\nNumLoops=3\n");
+    const std::string socketPath = dir.file("table.sock");
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const char* ini : {"old.ini", "new.ini"}) {
+        SCOPED_TRACE(ini);
+        const std::string shown = parse(program(), {"-I" + dir.file(ini), "-r" + socketPath});
+        EXPECT_FALSE(parsed);
+        EXPECT_NE(shown.find("FATAL FAIL: can't open output file for writing\n"), std::string::npos)
+            << shown;
+        g_istrm.deleteIniFile();
+    }
+    close(socketFd);
+    EXPECT_EQ(dir.read("old.ini"), "; kept\n[Veltrum]\nNumLoops=3\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new.ini")));
 }
 
 TEST_F(CommandSources, AnExitKeyLeavesTheIniFileUnwritten) {

@@ -164,6 +164,15 @@ TEST_F(KqKeyHandlers, EchoAndEffectOfEveryKey) {
          0,
          "-Q: exit after function parameter name table creation and don't run tests",
          [](const S&) { EXPECT_TRUE(kqSession::m_nameExit); }},
+        // Under help or the version the stream keys open nothing, and say so even where the
+        // exit level, which counts no key of a response file, is lower; under -e they open.
+        {{"-h", "-o"}, 2, "-o: ignored because of -h option", kNothing},
+        {{"-v", "-Oold"}, 3, "-Oold: ignored because of -v option", kNothing},
+        {{"-?", "-rres"}, 2, "-rres: ignored because of -h option", kNothing},
+        {{"-e", "-v", "-R"}, 1, "-R: ignored because of -e option", kNothing},
+        {{"-v", "-o"}, 0, "-o: ignored", kNothing},
+        {{"-e", "-o"}, 1, "-o: write console output to /out/kq.txt", kNothing},
+        {{"-e", "-rres"}, 1, "-rres: write performance result table to /out/res.csv", kNothing},
         {{"-gdone"},
          0,
          "-gdone: create file /out/done.end at the end of KQ work",
@@ -378,6 +387,34 @@ TEST(KqFileKeys, EchoThePathAndOpenOnlyAfterEveryKey) {
         c.list->flush();
         EXPECT_EQ(dir.read(c.file),
                   c.word[1] == 'O' || c.word[1] == 'R' || c.word[1] == 'U' ? before : "");
+    }
+}
+
+// Help and the version stop the run before it writes anything: the last results stay. The
+// -e listing goes to the files its keys name.
+TEST(KqFileKeys, HelpAndTheVersionOpenNoFileTheListingDoes) {
+    TempDir dir;
+    SessionDirsGuard dirs("/in/", dir.dir().c_str(), "/bin/kq", "kq");
+    const struct {
+        std::vector<std::string> words;
+        bool opened;
+    } cases[] = {
+        {{"-o", "-r", "-q", "-u", "-v"}, false},
+        {{"-h", "-O", "-R", "-U"}, false},
+        {{"-?T", "-r"}, false},
+        {{"-e", "-o", "-r", "-q", "-u"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+        {
+            FakeSession fake;
+            fake.apply(c.words);
+            EXPECT_TRUE(fake.session.openOutputFiles());
+            for (kqFileList* list : FakeSession::outputLists())
+                EXPECT_EQ(list->isEmpty(), !c.opened);
+        }
+        EXPECT_EQ(std::filesystem::exists(dir.file("kq.csv")), c.opened);
+        std::filesystem::remove(dir.file("kq.csv"));
     }
 }
 

@@ -6,13 +6,19 @@
 #include "kqcond.h"
 #include "kqreg.h"
 #include "kqtestlist.h"
+#include "priority.h"
 #include "scoped_value.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <grp.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,6 +83,124 @@ TEST_F(InstalledSession, StartSessionDecidesWhetherTheRunGoesOnAfterParsing) {
         EXPECT_TRUE(std::filesystem::exists(signal)) << console;
         EXPECT_EQ(pTestList, nullptr) << "the run deletes its tests";
     }
+}
+
+// What stands at the signal file's name when the run is about to write it: nothing of the
+// earlier run may be left there for a waiting script to take for this run's end.
+class SignalWatch : public kqSession {
+public:
+    ~SignalWatch() override {
+        for (RunCondition* condition : *conditions)
+            delete condition;
+        delete conditions;
+    }
+    void outputSignal() override {
+        seen = std::filesystem::symlink_status(sglName.data).type();
+        std::error_code none;
+        seenSize = std::filesystem::file_size(sglName.data, none);
+    }
+
+    std::filesystem::file_type seen = std::filesystem::file_type::unknown;
+    std::uintmax_t seenSize = 0; // of a plain file
+};
+
+TEST_F(InstalledSession, AnEarlierSignalFileIsGoneWhenTheRunEnds) {
+    using Type = std::filesystem::file_type;
+    const std::string signal = dir.file("done.end");
+    const std::string target = dir.file("target.end");
+    const struct {
+        const char* name;
+        std::vector<std::string> words; // after the program's name
+        void (*prepare)(const std::string& signal, const std::string& target);
+        Type seen;
+        bool targetKept;
+    } cases[] = {
+        {"a plain file",
+         {"-v", "-g" + signal},
+         [](const std::string& signal, const std::string&) {
+             std::ofstream(signal) << "00:00:01\n";
+         },
+         Type::not_found,
+         true},
+        {"a plain file, and a run that stops on a fatal line",
+         {"-g" + signal, "-@" + dir.file("none.rsp")},
+         [](const std::string& signal, const std::string&) {
+             std::ofstream(signal) << "00:00:01\n";
+         },
+         Type::not_found,
+         true},
+        {"a link, which stays while the file it leads to goes",
+         {"-v", "-g" + signal},
+         [](const std::string& signal, const std::string& target) {
+             std::ofstream(target) << "00:00:01\n";
+             std::filesystem::create_symlink(target, signal);
+         },
+         Type::symlink,
+         false},
+        {"a pipe, which is no earlier signal",
+         {"-v", "-g" + signal},
+         [](const std::string& signal, const std::string&) {
+             ASSERT_EQ(mkfifo(signal.c_str(), 0600), 0);
+         },
+         Type::fifo,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(signal);
+        std::filesystem::remove(target);
+        std::ofstream(target) << "another file\n";
+        c.prepare(signal, target);
+        SignalWatch installed;
+        ASSERT_EQ(kqRegSession(&installed), 1);
+        std::vector<std::string> words{"kq"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        run(words);
+        EXPECT_EQ(installed.seen, c.seen);
+        EXPECT_EQ(std::filesystem::exists(target), c.targetKept);
+    }
+}
+
+// A directory that does not let its files go (an ordinary user's view of a directory not his)
+// keeps the signal file's name; its text, which would mark this run's end, is emptied. Root
+// may remove any file, so the run is made by nobody in a child process.
+TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root && !canBecomeNobody())
+        GTEST_SKIP() << "this host does not let root act as nobody (uid 65534)";
+    const std::string signal = dir.file("done.end");
+    std::ofstream(signal) << "00:00:01\n";
+    namespace fs = std::filesystem;
+    fs::permissions(dir.dir(), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    if (root) {
+        ASSERT_EQ(chown(signal.c_str(), kNobody, kNobody), 0);
+    } else {
+        fs::permissions(dir.dir(), fs::perms::owner_write, fs::perm_options::remove);
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(2);
+        SignalWatch installed;
+        kqRegSession(&installed);
+        captureStdout([&] {
+            char program[] = "kq", version[] = "-v";
+            std::string signalKey = "-g" + signal;
+            char* argv[] = {program, version, signalKey.data()};
+            pSession->run(3, argv);
+        });
+        _exit(installed.seenSize == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(dir.dir(), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the earlier signal was still there";
+    EXPECT_TRUE(fs::exists(signal));
 }
 
 } // namespace

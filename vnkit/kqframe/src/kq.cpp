@@ -108,6 +108,8 @@ void kqSession::setQuickMode(bool on) {
 }
 
 void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
+    if (asksHelpOrVersion())
+        return;
     if (!canOpenToWrite(path)) {
         reportUnopened(path, kIosWrite);
         unopenedFile();
@@ -134,6 +136,11 @@ void kqSession::setOutDir(kqString dir) {
 
 void kqSession::setDefName(kqString name) {
     m_defName = name.length > 0 ? name : m_exePath.getFileTitle();
+}
+
+bool kqSession::asksHelpOrVersion() {
+    return pCmdList != nullptr &&
+           (pCmdList->isKey('h') || pCmdList->isKey('?') || pCmdList->isKey('v'));
 }
 
 bool kqSession::isExit(int level) {

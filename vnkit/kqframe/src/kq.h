@@ -100,8 +100,9 @@ public:
     virtual bool startSession();
     virtual void updateOptions();
     // Reads the keys from one source, splices the response files in, echoes and applies every
-    // key, then opens the output files and the ini file; false, after the echo and a fatal
-    // line, when a file cannot be opened, and then no file was changed.
+    // key, checks the files they name together, then opens the ini file to be written back, the
+    // output files and the ini file to read; false, after the echo and a fatal line, when a file
+    // cannot be opened or is named twice, and then no file was changed.
     virtual bool parseCommandLine(int argc, char** argv);
     virtual void listTests(int mode);
     virtual void hint(char ch, bool hide);
@@ -150,7 +151,8 @@ public:
 
     // A file key's file, opened by openOutputFiles once every key was applied: a run that stops
     // on a bad key must change no file. A path that cannot be written is reported now and
-    // marks the session.
+    // marks the session. Under help or the version nothing is opened: that run stops before it
+    // writes anything, and the last results stay as they are.
     void addOutputFile(kqFileList& list, kqString path, bool append);
     // Opens the files of the file keys in their order; false when one did not open.
     bool openOutputFiles();
@@ -176,6 +178,9 @@ public:
     // A dialogue's title centred in a box of stars, three lines of 79 characters.
     static kqString getEnterTitle(kqString title);
 
+    // Whether a key asks for help or the version, in a response file too: the run then stops
+    // before the header whatever the exit level says.
+    static bool asksHelpOrVersion();
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.
     static kqString getExitInfo();
@@ -195,6 +200,16 @@ public:
 
 private:
     std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read
+    kqList<kqString> responseFiles;            // the response files read, by resolved name
+
+    // Every file the run writes or reads is one file of one use: stream keys naming one file
+    // share it under the first key's path; a file that another key also writes or reads, and
+    // a signal file that cannot be written, are reported and marked unopened (the signal file
+    // is then not written). The ini file counts as read or written back as given.
+    void checkFileUses(bool iniRead, bool iniWritten);
+    void checkSignalFile();
+    // A signal file of an earlier run would tell a waiting script that this run has ended.
+    void removeOldSignal();
 
     bool runToHeader(int argc, char** argv);
     int measure();
@@ -203,4 +218,7 @@ private:
     void fixDirectories();
     void echoAndApply(const kqOption& option, kqString arg);
     bool finishParse(const char* fatal);
+    // The ini file written back (when writeBack), then the output files; false, after the echo
+    // and the fatal line, when one did not open, and then no file was changed.
+    bool openRunFiles(bool writeBack);
 };

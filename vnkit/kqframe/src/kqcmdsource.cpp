@@ -1,23 +1,30 @@
 // Where a run's keys come from and how they are applied: the arguments, the first line of the
 // program's .cfg file or a compiled-in line; response files spliced in; every key echoed and
-// applied. A run that stops here changes no file: the output files and a written-back ini file
-// are only opened once every key was applied and nothing failed.
+// applied. A run that stops here changes no file: the files the keys name are checked together
+// once every key was applied, and only when nothing failed are the ini file to be written back
+// and then the output files opened.
 #include "kq.h"
 #include "kqcmdline.h"
 #include "kqdata.h"
+#include "kqfileid.h"
+#include "kqinifile.h"
 #include "kqoption.h"
 #include "kqreg.h"
 #include "kqstream.h"
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kCfgExt[] = ".cfg";
+constexpr char kOutputFatal[] = "FATAL FAIL: can't open output file for writing\n";
+constexpr char kIniFatal[] = "FATAL FAIL: can't open ini-file for writing\n";
 
 // The keys that stop a run early, wherever they were read from.
-bool hasExitKey(const kqCommandList& list) {
-    return list.isKey('h') || list.isKey('?') || list.isKey('e') || list.isKey('v');
+bool hasExitKey() {
+    return kqSession::asksHelpOrVersion() || kqSession::pCmdList->isKey('e');
 }
 
 int exitLevelOf(const kqCommandList& list) {
@@ -29,19 +36,32 @@ int exitLevelOf(const kqCommandList& list) {
 }
 
 // Each '@' key of the list as read is replaced by its file's keys; the keys spliced in are not
-// walked again, so a response file does not open another one.
-bool spliceResponseFiles(kqCommandList& list) {
+// walked again, so a response file does not open another one. The files read are noted by the
+// name they were opened by.
+bool spliceResponseFiles(kqCommandList& list, kqList<kqString>& read) {
     bool allOpened = true;
     for (kqCommandList::iterator node = list.head; node != list.sentinel;) {
         const kqCommandList::iterator next = node->next;
         if (node->value.key == '@') {
             const kqString name = node->value.arg;
             list.erase(node, next);
-            allOpened = list.insertFromFile(name, next) && allOpened;
+            const bool opened = list.insertFromFile(name, next);
+            if (opened)
+                read.insert(read.sentinel, kqSession::getInPath(name));
+            allOpened = opened && allOpened;
         }
         node = next;
     }
     return allOpened;
+}
+
+// The ini file opened to be written back, for a run that stops after all: it goes unwritten, and
+// so does the file itself when its open created it.
+void abandonIniFile(const kqString& created) {
+    g_istrm.ini->abandon();
+    g_istrm.deleteIniFile();
+    if (created.length > 0)
+        std::remove(created.data);
 }
 
 } // namespace
@@ -128,6 +148,21 @@ bool kqSession::finishParse(const char* fatal) {
     return false;
 }
 
+// The ini file to be written back is settled by its own open before any output file is
+// emptied: no check made beforehand knows every reason that open has to refuse it.
+bool kqSession::openRunFiles(bool writeBack) {
+    const kqString iniTarget = writeBack ? kqWriteTarget(getInPath(iniName)) : kqString();
+    const bool iniCreated = writeBack && access(iniTarget.data, F_OK) != 0;
+    if (writeBack && !g_istrm.setIniFile(iniName, true))
+        return finishParse(kIniFatal);
+    if (!openOutputFiles()) {
+        if (writeBack)
+            abandonIniFile(iniCreated ? iniTarget : kqString());
+        return finishParse(kOutputFatal);
+    }
+    return finishParse(nullptr);
+}
+
 bool kqSession::parseCommandLine(int argc, char** argv) {
     m_exePath = argc > 0 ? argv[0] : "";
     batMode = false;
@@ -147,28 +182,22 @@ bool kqSession::parseCommandLine(int argc, char** argv) {
     m_exitLevel = exitLevelOf(*pCmdList);
     fixDirectories();
     g_ostrm.setOutLevel(OUT_PERF);
-    if (!spliceResponseFiles(*pCmdList))
+    responseFiles.erase(responseFiles.head, responseFiles.sentinel);
+    if (!spliceResponseFiles(*pCmdList, responseFiles))
         unopenedFile();
     for (const kqCommandKey& key : *pCmdList)
         applyOption(key.key, key.arg);
 
-    const char* const outputFatal = "FATAL FAIL: can't open output file for writing\n";
-    const char* const iniFatal = "FATAL FAIL: can't open ini-file for writing\n";
     // An ini file is written back only by a run that measures: its echo says so otherwise.
-    const bool writeBack = iniWrite && m_exitLevel == kExitNone && !hasExitKey(*pCmdList);
-    const kqString iniPath = getInPath(iniName);
+    const bool writeBack = iniWrite && m_exitLevel == kExitNone && !hasExitKey();
+    const bool iniRead = iniName.length > 0 && !iniWrite;
+    checkFileUses(iniRead, writeBack);
     if (fileUnopened)
-        return finishParse(outputFatal);
-    if (writeBack && !canOpenToWrite(iniPath)) {
-        reportUnopened(iniPath, kIosWrite);
-        return finishParse(iniFatal);
-    }
-    if (!openOutputFiles())
-        return finishParse(outputFatal);
-    finishParse(nullptr);
-    if (iniName.length > 0 && (writeBack || !iniWrite) && !g_istrm.setIniFile(iniName, writeBack) &&
-        writeBack)
-        return finishParse(iniFatal);
+        return finishParse(kOutputFatal);
+    if (!openRunFiles(writeBack))
+        return false;
+    if (iniRead)
+        g_istrm.setIniFile(iniName, false);
     updateOptions();
     return true;
 }

@@ -135,15 +135,19 @@ void P_apply(kqString, kqSession*) {
     kqTest::m_pressing = true;
 }
 
-// -o, -O
+// -o, -O, -r, -R open nothing under help or the version, wherever those keys stand
+// (addOutputFile), and say so.
+kqString streamOr(const kqString& text) {
+    return kqSession::asksHelpOrVersion() ? kqSession::getExitInfo() : text;
+}
 kqString o_info(kqString arg) {
-    return join({"write console output to ", kqSession::genOutPath(arg, extOut)});
+    return streamOr(join({"write console output to ", kqSession::genOutPath(arg, extOut)}));
 }
 void o_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_ostrm, kqSession::genOutPath(arg, extOut), false);
 }
 kqString O_info(kqString arg) {
-    return join({"add console output to ", kqSession::genOutPath(arg, extOut)});
+    return streamOr(join({"add console output to ", kqSession::genOutPath(arg, extOut)}));
 }
 void O_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_ostrm, kqSession::genOutPath(arg, extOut), true);
@@ -222,13 +226,14 @@ void N_apply(kqString arg, kqSession*) {
 
 // -r, -R
 kqString r_info(kqString arg) {
-    return join({"write performance result table to ", kqSession::genOutPath(arg, extCsv)});
+    return streamOr(
+        join({"write performance result table to ", kqSession::genOutPath(arg, extCsv)}));
 }
 void r_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_cstrm, kqSession::genOutPath(arg, extCsv), false);
 }
 kqString R_info(kqString arg) {
-    return join({"add performance result table to ", kqSession::genOutPath(arg, extCsv)});
+    return streamOr(join({"add performance result table to ", kqSession::genOutPath(arg, extCsv)}));
 }
 void R_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_cstrm, kqSession::genOutPath(arg, extCsv), true);

@@ -299,6 +299,11 @@ void kqIniFile::close() {
     sections.erase(sections.head, sections.sentinel);
 }
 
+void kqIniFile::abandon() {
+    update = false;
+    close();
+}
+
 void kqIniFile::updateFile() {
     if (update)
         writeFile();

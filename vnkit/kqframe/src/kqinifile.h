@@ -51,6 +51,8 @@ public:
     bool open(kqString name, bool update);
     // Writes the file back in update mode, then forgets every section; name and mode stay.
     void close();
+    // Forgets every section without writing the file back: the run that opened it stopped.
+    void abandon();
     // In update mode writes what memory holds into the file (through a symbolic link, over a
     // file of several names, a FIFO or a device; keeping owner and permissions); a file the user
     // may not write, or nobody may write, is reported and left alone. A failed rewrite is

@@ -83,7 +83,10 @@ int kqSession::run(int argc, char** argv) {
 // Parsing, the library settings and lines, the sorting and the header; false when the run
 // stops before the header.
 bool kqSession::runToHeader(int argc, char** argv) {
-    if (!parseCommandLine(argc, argv)) {
+    const bool parsed = parseCommandLine(argc, argv);
+    // Also before a fatal stop: its end is signalled too.
+    removeOldSignal();
+    if (!parsed) {
         fatalStop = true;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "kq.h"
 #include "kqcstream.h"
 #include "kqdata.h"
+#include "kqfileid.h"
 
 #include <cerrno>
 #include <cstring>
@@ -142,10 +143,12 @@ void reportUnopened(const kqString& name, int flags) {
             << MSG_END;
 }
 
-// access() asks for the very permissions an open would need, and touches nothing.
-bool canOpenToWrite(const kqString& name) {
-    if (name.length == 0)
+// access() asks for the very permissions an open would need, and touches nothing. A symbolic
+// link that leads to no file yet is followed, as the open follows it to create the file.
+bool canOpenToWrite(const kqString& given) {
+    if (given.length == 0)
         return false;
+    const kqString name = kqWriteTarget(given);
     struct stat info;
     if (stat(name.data, &info) == 0)
         return !S_ISDIR(info.st_mode) && access(name.data, W_OK) == 0;

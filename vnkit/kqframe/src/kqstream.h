@@ -102,7 +102,8 @@ void reportUnopened(const kqString& name, int flags);
 void reportUnwritten(const kqString& name, int reason);
 
 // Whether the name, taken as given, could be opened to write without creating or changing
-// anything now: an existing file that is writable, or a missing one in a writable directory.
+// anything now: an existing file that is writable, or a missing one in a writable directory
+// (for a symbolic link that leads to no file yet, the directory its links end in).
 bool canOpenToWrite(const kqString& name);
 
 // Whether a write to a file opened by name has failed in this process: what the run wrote is

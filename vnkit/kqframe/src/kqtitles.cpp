@@ -1,5 +1,5 @@
 // The run's frame: the CSV column-title line, the run header on every stream, the run summary
-// and the signal file that tells a watcher the run has ended.
+// and the signal file that tells a watcher the run has ended (and is gone while it runs).
 #include "kq.h"
 #include "kqcstream.h"
 #include "kqreport.h"
@@ -10,8 +10,13 @@
 #include "kqtestlist.h"
 
 #include <climits>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,23 @@ void kqSession::outputFooter() {
     kqReportEnd end(*pTestList);
     g_ostrm << MSG_FAIL << end << MSG_END;
     g_ustrm << end;
+}
+
+// Only a plain file can be an earlier run's signal: a device or a pipe named by -g stays. The file
+// a symbolic link leads to goes and the link stays, so the new signal appears where the old one
+// was; a file its directory does not let go is emptied instead.
+void kqSession::removeOldSignal() {
+    if (sglName.length == 0)
+        return;
+    std::error_code missing;
+    const std::filesystem::path target = std::filesystem::canonical(sglName.data, missing);
+    struct stat info;
+    if (missing || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if (std::remove(target.c_str()) == 0)
+        return;
+    // When this fails too the file stays as it was, until the run's end replaces it.
+    [[maybe_unused]] const int emptied = truncate(target.c_str(), 0);
 }
 
 void kqSession::outputSignal() {

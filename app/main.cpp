@@ -4,6 +4,7 @@
 // measuring, so it keeps its 1 even when a write had failed as well.
 #include "kq.h"
 #include "kqbase.h"
+#include "kqdata.h"
 #include "kqreg.h"
 #include "kqstream.h"
 #include "kqtrace.h"
@@ -18,8 +19,10 @@ constexpr int kExitFatalStop = 1;
 constexpr int kExitWriteFailed = 2;
 
 // The files are flushed first: a failure still held in a buffer would show only at exit, too
-// late for the status.
+// late for the status. For the same reason the -I ini file is rewritten here rather than when
+// g_istrm goes at exit; the console reports a failure as it would then.
 int exitStatus(const kqSession& session) {
+    g_istrm.deleteIniFile();
     flushOutputStreams();
     if (session.fatalStop)
         return kExitFatalStop;

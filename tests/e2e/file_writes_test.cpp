@@ -32,6 +32,10 @@ TEST(FileWrites, AFailedWriteIsReportedAndExitsWithTwo) {
          writeFailure("./veltrum.csv", EFBIG)},
         {"a console copy on a full disk", "-e -o/dev/full", RLIM_INFINITY,
          writeFailure(kFullDevice, ENOSPC)},
+        // Every parameter written back takes more than the limit; the ini file is rewritten as
+        // the run ends.
+        {"an ini file written back beyond the file-size limit", "-I -B", 200,
+         writeFailure("./veltrum.ini", EFBIG)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

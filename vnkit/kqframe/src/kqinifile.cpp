@@ -9,14 +9,6 @@
 
 namespace {
 
-template <class List, class Match>
-typename List::iterator findNode(const List& list, Match matches) {
-    for (typename List::iterator node = list.head; node != list.sentinel; node = node->next)
-        if (matches(*node->value))
-            return node;
-    return list.sentinel;
-}
-
 // A line break inside a written text would start a line of its own when the file is read.
 kqString oneLine(kqString text) {
     for (int i = 0; i < text.length; ++i)
@@ -158,23 +150,12 @@ kqString asWritten(const kqString& text) {
 
 } // namespace
 
-kqValueItem* kqValues::exist(kqString key) const {
-    const iterator node = findNode(*this, [&](const kqValueItem& item) { return item.key == key; });
-    return node != sentinel ? node->value : nullptr;
-}
-
 kqSectionItem::kqSectionItem(kqString name) : name(name), values(new kqValues) {}
 
 kqSectionItem::~kqSectionItem() {
     for (kqValueItem* item : *values)
         delete item;
     delete values;
-}
-
-kqSectionItem* kqSections::exist(kqString name) const {
-    const iterator node =
-        findNode(*this, [&](const kqSectionItem& section) { return section.name == name; });
-    return node != sentinel ? node->value : nullptr;
 }
 
 kqIniFile::~kqIniFile() {
@@ -222,7 +203,7 @@ void kqIniFile::close() {
     opened = false;
     for (kqSectionItem* section : sections)
         delete section;
-    sections.erase(sections.head, sections.sentinel);
+    sections.clear();
 }
 
 void kqIniFile::updateFile() {
@@ -333,25 +314,13 @@ void kqIniFile::write(kqString section, kqString key) {
 }
 
 void kqIniFile::eraseSection(kqString section) {
-    const kqSections::iterator node =
-        findNode(sections, [&](const kqSectionItem& item) { return item.name == section; });
-    if (node == sections.sentinel)
-        return;
-    delete node->value;
-    sections.erase(node);
+    delete sections.take(section);
 }
 
 void kqIniFile::deleteKey(kqString section, kqString key) {
     kqSectionItem* found = sections.exist(section);
-    if (found == nullptr)
-        return;
-    kqValues& values = *found->values;
-    const kqValues::iterator node =
-        findNode(values, [&](const kqValueItem& item) { return item.key == key; });
-    if (node == values.sentinel)
-        return;
-    delete node->value;
-    values.erase(node);
+    if (found != nullptr)
+        delete found->values->take(key);
 }
 
 kqValues* kqIniFile::getSectionValues(kqString section) const {
@@ -361,7 +330,7 @@ kqValues* kqIniFile::getSectionValues(kqString section) const {
 
 kqSectionItem* kqIniFile::addSection(const kqString& name) {
     kqSectionItem* section = new kqSectionItem(name);
-    sections.insert(sections.sentinel, section);
+    sections.append(section);
     return section;
 }
 
@@ -373,5 +342,5 @@ void kqIniFile::putItem(kqValues& values, const kqString& key, const kqString& v
         item->value = value;
         return;
     }
-    values.insert(values.sentinel, new kqValueItem{key, value, comment});
+    values.append(new kqValueItem{key, value, comment});
 }

@@ -1,6 +1,7 @@
 #include "kqinifile.h"
 
 #include "kqstream.h"
+#include "kqtextbuffer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -212,7 +213,7 @@ void kqIniFile::updateFile() {
 }
 
 bool kqIniFile::writeFile() const {
-    kqString content;
+    kqTextBuffer content;
     for (const kqSectionItem* section : sections) {
         content << "\n[" << oneLine(section->name) << "]\n";
         for (const kqValueItem* item : *section->values) {
@@ -226,7 +227,7 @@ bool kqIniFile::writeFile() const {
             content << "\n";
         }
     }
-    return writeText(fileName, content);
+    return writeText(fileName, content.text());
 }
 
 // A comment runs from the first "//" wherever it stands, inside a value too; a line with a

@@ -14,7 +14,8 @@ inline std::string kqNameKey(const kqString& name) {
 }
 
 // The index names the first item of each name, so a lookup gives what a walk from the head
-// would find, also when a name was added twice.
+// would find, also when a name was added twice. An item's name stays as it is while the item
+// is in the list: the index holds it by that name.
 template <class T, kqString T::*Name>
 class kqNamedList : private kqList<T*> {
     using Base = kqList<T*>;

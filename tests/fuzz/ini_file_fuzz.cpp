@@ -1,6 +1,6 @@
 // Ini files of arbitrary bytes: reading never fails on content, memory holds what the rewrite
 // writes (the file written back reads back to the same sections and items), and a second
-// write-back is byte-identical to the first.
+// write-back is byte-identical to the first. Every item is found by its key.
 #include "fuzz_input.h"
 #include "kqinifile.h"
 
@@ -42,8 +42,10 @@ std::string model(const kqIniFile& ini, const std::vector<std::string>& sections
         const kqValues* values = ini.getSectionValues(name.c_str());
         require(values != nullptr);
         out += "[" + name + "]";
-        for (const kqValueItem* item : *values)
+        for (const kqValueItem* item : *values) {
+            require(values->exist(item->key) == item); // keys are unique: each finds its item
             out += std::string(item->key.data) + "=" + item->value.data + "\n";
+        }
     }
     return out;
 }

@@ -61,6 +61,44 @@ TEST(KqDataList, FindAndGet) {
     EXPECT_STREQ(list.find("Empty")->value.name.data, "Empty");
 }
 
+// A pair set again moves to the end, and a swap hands the pairs to the other list: each find
+// gives the list's own current pair, and setting a name again replaces it.
+TEST(KqDataList, FindFollowsMovesAndSwaps) {
+    kqDataList mine;
+    mine.set("A=1");
+    mine.set("B=2");
+    mine.set("A=3");
+    kqDataList other;
+    other.set("C=4");
+    mine.swap(other);
+    const struct {
+        const char* what;
+        const kqDataList& list;
+        const char* name;
+        const char* value; // null: not found
+    } cases[] = {
+        {"a moved pair is found at its new place", other, "A", "3"},
+        {"the other pairs stay", other, "B", "2"},
+        {"the pairs swapped in are found", mine, "C", "4"},
+        {"the pairs swapped out are not", mine, "A", nullptr},
+        {"nor are the ones swapped in, in the list they left", other, "C", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kqDataList::iterator found = c.list.find(c.name);
+        if (c.value == nullptr) {
+            EXPECT_EQ(found, c.list.sentinel);
+            continue;
+        }
+        ASSERT_NE(found, c.list.sentinel);
+        EXPECT_STREQ(found->value.value.data, c.value);
+    }
+    other.set("A=5");
+    mine.set("C=6");
+    EXPECT_EQ(pairs(other), "B=2;A=5;");
+    EXPECT_EQ(pairs(mine), "C=6;");
+}
+
 TEST(KqIStreamState, TheGlobalStreamStartsInBatchModeWithTheCommonSection) {
     EXPECT_EQ(g_istrm.input, nullptr);
     EXPECT_EQ(g_istrm.ini, nullptr);

@@ -302,6 +302,52 @@ TEST(KqIniFileWriteBack, WhatIsReadIsWhatIsWritten) {
     }
 }
 
+// Names compare exactly and with case; an edit finds a name's one section or item wherever it
+// stands, and what is made again after a delete goes to the end.
+TEST(KqIniFileWriteBack, TheRewriteOrderFollowsNamesAndEdits) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::function<void(kqIniFile&)> edit;
+        const char* written;
+    } cases[] = {
+        {"names that differ by case are two sections and two keys",
+         "[S]\nLen=1\n[s]\nlen=2\nLen=3\n",
+         [](kqIniFile& ini) {
+             ini.write("s", "Len", "4", "");
+             ini.write("T");
+         },
+         "\n[S]\nLen=1\n\n[s]\nlen=2\nLen=4\n\n[T]\n"},
+        {"a repeated section is one, at the place of the first",
+         "[s]\na=1\n[t]\nb=2\n[s]\nc=3\na=4\n",
+         [](kqIniFile& ini) { ini.write("s", "d", ini.read("s", "a", "-"), ""); },
+         "\n[s]\na=4\nc=3\nd=4\n\n[t]\nb=2\n"},
+        {"a key deleted and written again goes to the end with its new comment", "[s]\na=1\nb=2\n",
+         [](kqIniFile& ini) {
+             ini.deleteKey("s", "a");
+             ini.write("s", "a", "3", "new");
+         },
+         "\n[s]\nb=2\na=3\t// new\n"},
+        {"an erased section written again comes last and empty", "[s]\na=1\n[t]\nb=2\n",
+         [](kqIniFile& ini) {
+             ini.eraseSection("s");
+             ini.write("t", "a", ini.read("s", "a", "gone"), "");
+             ini.write("s");
+         },
+         "\n[t]\nb=2\na=gone\n\n[s]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("t.ini", c.text);
+        kqIniFile ini;
+        ASSERT_TRUE(ini.open(dir.file("t.ini").c_str(), true));
+        c.edit(ini);
+        ini.close();
+        EXPECT_EQ(dir.read("t.ini"), c.written);
+    }
+}
+
 TEST(KqIniFileWriteBack, CloseWritesOnceAndKeepsPermissions) {
     TempDir dir;
     dir.write("t.ini", "[s]\nk=1\n");

@@ -5,6 +5,7 @@
 // virtual operations.
 #include "kqlist.h"
 #include "kqstring.h"
+#include "kqtextbuffer.h"
 
 #include <memory>
 
@@ -63,7 +64,7 @@ public:
     bool fatalStop = false;    // the run stopped on a FATAL FAIL line: nothing was measured
     kqString iniName;          // the ini file's path, empty for none
     bool iniWrite = false;     // -I: the ini file is written back
-    kqString optionEcho;       // the command-line echo being built
+    kqTextBuffer optionEcho;   // the command-line echo being built
     kqString sglName;          // the signal file's path, empty for none
 
     // A file key's file waiting to be opened.

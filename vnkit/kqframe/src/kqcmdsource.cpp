@@ -140,7 +140,7 @@ void kqSession::echoAndApply(const kqOption& option, kqString arg) {
 
 // The echo, and the fatal line when the run stops; false when it stops.
 bool kqSession::finishParse(const char* fatal) {
-    g_ostrm << optionEcho;
+    g_ostrm << optionEcho.text();
     optionEcho = "";
     if (fatal == nullptr)
         return true;

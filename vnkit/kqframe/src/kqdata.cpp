@@ -19,14 +19,12 @@ void kqDataList::set(kqString name, kqString value) {
     const iterator old = find(name);
     if (old != sentinel)
         erase(old);
-    insert(sentinel, kqData{name, value});
+    index[kqNameKey(name)] = insert(sentinel, kqData{name, value});
 }
 
 kqDataList::iterator kqDataList::find(kqString name) const {
-    iterator node = head;
-    while (node != sentinel && node->value.name != name)
-        node = node->next;
-    return node;
+    const auto found = index.find(kqNameKey(name));
+    return found != index.end() ? found->second : sentinel;
 }
 
 bool kqDataList::get(kqString name, kqString& value) const {

@@ -2,7 +2,11 @@
 // Where every configurable value comes from: a -d override, the ini file, an answer on the
 // console or the compiled-in default, in that order. kqDataList holds the -d overrides.
 #include "kqinifile.h"
+#include "kqnamedlist.h"
 #include "kqstream.h"
+
+#include <string>
+#include <unordered_map>
 
 class kqData {
 public:
@@ -10,7 +14,8 @@ public:
     kqString value;
 };
 
-// name=value pairs with unique names, in the order they were last set.
+// name=value pairs with unique names, in the order they were last set, with an index beside
+// them from name to pair.
 class kqDataList : private kqList<kqData> {
 public:
     using kqList<kqData>::iterator;
@@ -22,7 +27,10 @@ public:
     ~kqDataList() override = default;
 
     // Exchanges the pairs with another list: a test keeps the process's -d pairs aside.
-    void swap(kqDataList& other) { kqList<kqData>::swap(other); }
+    void swap(kqDataList& other) {
+        kqList<kqData>::swap(other);
+        index.swap(other.index);
+    }
 
     // Splits "name=value" at the first '=' (a text without one gives an empty value).
     void set(kqString text);
@@ -30,6 +38,9 @@ public:
     void set(kqString name, kqString value);
     iterator find(kqString name) const;
     bool get(kqString name, kqString& value) const;
+
+private:
+    std::unordered_map<std::string, iterator> index;
 };
 
 class kqIStream {

@@ -1,6 +1,7 @@
 #include "kqinifile.h"
 
 #include "kqstream.h"
+#include "kqtextbuffer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,14 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-template <class List, class Match>
-typename List::iterator findNode(const List& list, Match matches) {
-    for (typename List::iterator node = list.head; node != list.sentinel; node = node->next)
-        if (matches(*node->value))
-            return node;
-    return list.sentinel;
-}
 
 // A line break inside a written text would start a line of its own when the file is read.
 kqString oneLine(kqString text) {
@@ -222,23 +215,12 @@ kqString asWritten(const kqString& text) {
 
 } // namespace
 
-kqValueItem* kqValues::exist(kqString key) const {
-    const iterator node = findNode(*this, [&](const kqValueItem& item) { return item.key == key; });
-    return node != sentinel ? node->value : nullptr;
-}
-
 kqSectionItem::kqSectionItem(kqString name) : name(name), values(new kqValues) {}
 
 kqSectionItem::~kqSectionItem() {
     for (kqValueItem* item : *values)
         delete item;
     delete values;
-}
-
-kqSectionItem* kqSections::exist(kqString name) const {
-    const iterator node =
-        findNode(*this, [&](const kqSectionItem& section) { return section.name == name; });
-    return node != sentinel ? node->value : nullptr;
 }
 
 kqIniFile::~kqIniFile() {
@@ -296,7 +278,7 @@ void kqIniFile::close() {
     opened = false;
     for (kqSectionItem* section : sections)
         delete section;
-    sections.erase(sections.head, sections.sentinel);
+    sections.clear();
 }
 
 void kqIniFile::abandon() {
@@ -310,7 +292,7 @@ void kqIniFile::updateFile() {
 }
 
 bool kqIniFile::writeFile() const {
-    kqString content;
+    kqTextBuffer content;
     for (const kqSectionItem* section : sections) {
         content << "\n[" << oneLine(section->name) << "]\n";
         for (const kqValueItem* item : *section->values) {
@@ -324,7 +306,7 @@ bool kqIniFile::writeFile() const {
             content << "\n";
         }
     }
-    return writeText(fileName, content);
+    return writeText(fileName, content.text());
 }
 
 // A comment runs from the first "//" wherever it stands, inside a value too; a line with a
@@ -412,25 +394,13 @@ void kqIniFile::write(kqString section, kqString key) {
 }
 
 void kqIniFile::eraseSection(kqString section) {
-    const kqSections::iterator node =
-        findNode(sections, [&](const kqSectionItem& item) { return item.name == section; });
-    if (node == sections.sentinel)
-        return;
-    delete node->value;
-    sections.erase(node);
+    delete sections.take(section);
 }
 
 void kqIniFile::deleteKey(kqString section, kqString key) {
     kqSectionItem* found = sections.exist(section);
-    if (found == nullptr)
-        return;
-    kqValues& values = *found->values;
-    const kqValues::iterator node =
-        findNode(values, [&](const kqValueItem& item) { return item.key == key; });
-    if (node == values.sentinel)
-        return;
-    delete node->value;
-    values.erase(node);
+    if (found != nullptr)
+        delete found->values->take(key);
 }
 
 kqValues* kqIniFile::getSectionValues(kqString section) const {
@@ -440,7 +410,7 @@ kqValues* kqIniFile::getSectionValues(kqString section) const {
 
 kqSectionItem* kqIniFile::addSection(const kqString& name) {
     kqSectionItem* section = new kqSectionItem(name);
-    sections.insert(sections.sentinel, section);
+    sections.append(section);
     return section;
 }
 
@@ -452,5 +422,5 @@ void kqIniFile::putItem(kqValues& values, const kqString& key, const kqString& v
         item->value = value;
         return;
     }
-    values.insert(values.sentinel, new kqValueItem{key, value, comment});
+    values.append(new kqValueItem{key, value, comment});
 }

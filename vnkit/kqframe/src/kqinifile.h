@@ -1,6 +1,7 @@
 #pragma once
 // One ini file held in memory: named sections, each an ordered list of key=value items. In
 // update mode the whole file is written back from memory when the object is closed.
+#include "kqnamedlist.h"
 #include "kqstring.h"
 
 class i_stream;
@@ -15,10 +16,8 @@ public:
     kqString comment; // written after the value; only items added during the run have one
 };
 
-class kqValues : public kqList<kqValueItem*> {
-public:
-    kqValueItem* exist(kqString key) const;
-};
+// The items of a section, one per key, in the order their keys were first met.
+class kqValues : public kqNamedList<kqValueItem, &kqValueItem::key> {};
 
 // A section owns its item list and the items in it.
 class kqSectionItem {
@@ -32,10 +31,8 @@ public:
     kqSectionItem& operator=(const kqSectionItem&) = delete;
 };
 
-class kqSections : public kqList<kqSectionItem*> {
-public:
-    kqSectionItem* exist(kqString name) const;
-};
+// The sections, one per name, in the order their names were first met.
+class kqSections : public kqNamedList<kqSectionItem, &kqSectionItem::name> {};
 
 class kqIniFile {
 public:

@@ -3,6 +3,11 @@
 // its names, its own timing tool, the timing callbacks of its test unit, the parameters whose
 // combinations are measured and its result. Also the operations that act on all tests at once:
 // the reserve and reset of every recorded data vector and the x87 and SSE control status.
+//
+// kqtest.cpp holds the record: construction, settings, the test unit's default callbacks
+// (canStart, initData, flushData, divisor and unit), the control status and the start-and-stop
+// probe. kqtestrun.cpp holds the run: run(), the steps of the odometer, each measurement and the
+// fault path. kqtestout.cpp holds the outputs: the text lines, the CSV rows and the name table.
 #include "kqcacheiter.h"
 #include "kqlist.h"
 #include "kqresult.h"

@@ -2,15 +2,7 @@
 
 #include "kqcmdline.h"
 #include "kqcond.h"
-#include "kqoption.h"
 #include "kqstream.h"
-
-// Built by this unit's start-up code, after the test units registered: registration never
-// touches them.
-kqString kqSession::m_exePath;
-kqString kqSession::m_inDir;
-kqString kqSession::m_outDir;
-kqString kqSession::m_defName;
 
 kqCommandList* kqSession::pCmdList = nullptr;
 int kqSession::m_exitLevel = kExitNone;
@@ -21,50 +13,7 @@ bool s_version = false;
 char s_hintArg = 0;
 bool s_hintHide = true;
 
-namespace {
-
-kqString operator+(const kqString& text, const char* tail) {
-    kqString joined(text);
-    joined << tail;
-    return joined;
-}
-
-kqString& operator+=(kqString& text, const char* tail) {
-    return text << tail;
-}
-
-bool isSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
-// A separator first, or a drive letter ("c:") on any platform.
-bool isAbsolute(const kqString& name) {
-    if (name.length > 0 && isSeparator(name.data[0]))
-        return true;
-    return name.length > 1 && name.data[1] == ':';
-}
-
-// An empty directory means the program's own directory, not the current one.
-kqString getDirPath(const kqString& name, const kqString& dir) {
-    if (isAbsolute(name))
-        return name;
-    if (dir.length == 0)
-        return kqSession::m_exePath.getFileDir() + name;
-    if (name.beginsWith(dir))
-        return name;
-    return dir + name;
-}
-
-} // namespace
-
 kqSession::kqSession() = default;
-
-kqSession::~kqSession() {
-    if (pCmdList == ownCmdList.get())
-        pCmdList = nullptr;
-    for (kqOption* option : options)
-        delete option;
-}
 
 void kqSession::unopenedFile() {
     fileUnopened = true;
@@ -151,40 +100,5 @@ kqString kqSession::getExitInfo() {
     static const char* const kBecause[] = {"", " because of -e option", " because of -h option",
                                            " because of -v option"};
     const bool known = m_exitLevel >= kExitList && m_exitLevel <= kExitVersion;
-    return kqString("ignored") + kBecause[known ? m_exitLevel : kExitNone];
-}
-
-kqString kqSession::genDirName(kqString dir) {
-    const kqString exeDir = m_exePath.getFileDir();
-    if (dir.length == 0)
-        return exeDir;
-    if (!isSeparator(dir.data[dir.length - 1]))
-        dir += "/";
-    return isAbsolute(dir) ? dir : exeDir + dir;
-}
-
-kqString kqSession::genPathName(kqString dir, kqString name, kqString ext) {
-    if (isAbsolute(name))
-        return name;
-    if (name.length == 0)
-        name = m_defName + ext;
-    else if (name.find('.') == kqString::npos)
-        name += ext;
-    return dir + name;
-}
-
-kqString kqSession::genInPath(kqString name, kqString ext) {
-    return genPathName(m_inDir, name, ext);
-}
-
-kqString kqSession::genOutPath(kqString name, kqString ext) {
-    return genPathName(m_outDir, name, ext);
-}
-
-kqString kqSession::getInPath(kqString name) {
-    return getDirPath(name, m_inDir);
-}
-
-kqString kqSession::getOutPath(kqString name) {
-    return getDirPath(name, m_outDir);
+    return kqString("ignored") + kqString(kBecause[known ? m_exitLevel : kExitNone]);
 }

@@ -1,9 +1,18 @@
 #pragma once
 // kqSession, the object that runs the harness: its run settings, the process-wide directories
-// and default file title every file name is built from, and the exit level that a listing,
-// help or version key sets. A session class registered in its place may replace any of the
-// virtual operations.
+// and default file title every file name is built from (its base kqSessionPaths, kqpath.h), and
+// the exit level that a listing, help or version key sets. A session class registered in its
+// place may replace any of the virtual operations.
+//
+// Its members are defined in the files of what they do: kq.cpp the settings the keys set and
+// the output files waiting to open; kqoption.cpp the option table (building it, looking a key
+// up, the session's end, which deletes it); kqcmdsource.cpp the command-line sources, the echo
+// and the opening of the run's files; kqfileuse.cpp the check of the files the keys name;
+// kqhelp.cpp the help screens and the test listing; kqcommondata.cpp the console readers of
+// the common data; kqtitles.cpp the CSV column titles, header, footer and signal file; kqrun.cpp
+// the run itself.
 #include "kqlist.h"
+#include "kqpath.h"
 #include "kqstring.h"
 #include "kqtextbuffer.h"
 
@@ -31,7 +40,7 @@ extern bool s_version; // -v
 extern char s_hintArg; // 0 no help; 1 short help; else the first character of -h's or -?'s argument
 extern bool s_hintHide; // the help leaves the hidden keys out; true until -? asks for them
 
-class kqSession {
+class kqSession : public kqSessionPaths {
 public:
     // Exit levels: a run that will stop early. Not an order of strength: -h and -? decide
     // first, then -e, then -v, and isExit compares numerically.
@@ -76,10 +85,6 @@ public:
     kqList<PendingFile> pendingFiles;
 
     static kqCommandList* pCmdList; // the command words of the run
-    static kqString m_exePath;      // the program's path as started, the first argument unchanged
-    static kqString m_inDir;        // empty or ending in a path separator
-    static kqString m_outDir;       // empty or ending in a path separator
-    static kqString m_defName;      // the default title of every file
     static int m_exitLevel;         // one of the kExit levels
     static int m_nameMode;          // kNamesInResults | kNameTable
     static bool m_nameExit;         // -Q: the tests stop after the parameter-name table
@@ -185,19 +190,6 @@ public:
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.
     static kqString getExitInfo();
-
-    // A directory ending in a separator: an empty one is the program's own directory; a
-    // relative one lies in the program's directory, not in the current one.
-    static kqString genDirName(kqString dir);
-    // The path of a file key's file: an absolute name stays as given; an empty one is the
-    // default title with ext; a name without any '.', even in its directory part, gets ext.
-    static kqString genPathName(kqString dir, kqString name, kqString ext);
-    static kqString genInPath(kqString name, kqString ext);
-    static kqString genOutPath(kqString name, kqString ext);
-
-    // A relative name placed in the input or the output directory; absolute names stay as given.
-    static kqString getInPath(kqString name);
-    static kqString getOutPath(kqString name);
 
 private:
     std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read

@@ -1,6 +1,6 @@
 #include "kqdata.h"
 
-#include "kq.h"
+#include "kqpath.h"
 
 // The first '=' separates, as in an ini line, so a value may itself hold '='.
 void kqDataList::set(kqString text) {
@@ -99,7 +99,7 @@ bool kqIStream::setIniFile(kqString name, bool write) {
     deleteIniFile();
     ini = new kqIniFile;
     writeIni = write;
-    return ini->open(kqSession::getInPath(name), write);
+    return ini->open(kqSessionPaths::getInPath(name), write);
 }
 
 void kqIStream::deleteIniFile() {

@@ -1,5 +1,6 @@
 #include "kqoption.h"
 #include "kq.h"
+#include "kqcmdline.h"
 #include "kqcond.h"
 #include "kqcpufeatures.h"
 #include "kqentrypoints.h"
@@ -273,6 +274,14 @@ void kqSession::initSession() {
         const kqKeyOperations operations = kqOperationsOf(text.key);
         initOption(text.key, text.help, operations.info, operations.apply, text.descr, text.hidden);
     }
+}
+
+// Beside the table it deletes, so that the session's own unit needs no option type.
+kqSession::~kqSession() {
+    if (pCmdList == ownCmdList.get())
+        pCmdList = nullptr;
+    for (kqOption* option : options)
+        delete option;
 }
 
 void kqSession::initOption(char key, kqString help, kqString (*info)(kqString),

@@ -1,7 +1,5 @@
 #include "kqreg.h"
 
-#include "kqtestlist.h"
-
 // Constant-initialised: the first registration may come from any unit's start-up code.
 kqList<kqParameter*>* g_pParmList = nullptr;
 void (*s_parmFunc)() = nullptr;
@@ -36,10 +34,6 @@ int keepLast(Value& store, Value value) {
 }
 
 } // namespace
-
-int kqRegTest(kqTest* test) {
-    return append(pTestList, test);
-}
 
 int kqRegParm(kqParameter& parm) {
     return append(g_pParmList, &parm);

@@ -26,7 +26,7 @@ extern bool qKeys;                                // the -q and -Q keys exist; t
 extern kqStringList* g_pHotList; // the functions measured under -HONLY; the run makes it when null
 extern kqSession* pSession;      // run by main instead of a new kqSession; last wins
 
-// Appends the test; the run deletes it at its end.
+// Appends the test; the run deletes it at its end. Defined beside the test list it fills.
 int kqRegTest(kqTest* test);
 int kqRegParm(kqParameter& parm);
 int kqRegParmFunc(void (*parmFunc)());

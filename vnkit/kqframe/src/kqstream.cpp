@@ -1,9 +1,7 @@
 #include "kqstream.h"
 
-#include "kq.h"
-#include "kqcstream.h"
-#include "kqdata.h"
 #include "kqfileid.h"
+#include "kqpath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -59,27 +57,15 @@ bool isHeldElsewhere(const o_stream* stream) {
 
 } // namespace
 
-// The process-wide streams, built in this order and destroyed in the reverse order.
-kqOStream g_ostrm;
-kqCStream g_cstrm;
-kqCStream g_qstrm;
-kqUStream g_ustrm(OUT_ERR, MSG_FAIL);
-kqCStream g_mstrm;
-// The parameter input stream reports through the streams above when it is destroyed (the ini
-// rewrite), so it is built after them and destroyed before them.
-kqIStream g_istrm;
-i_stream& c_in = *new i_stream(stdin);
-o_stream& c_out = *new o_stream(stdout);
-
 namespace {
 
 kqString resolveName(const kqString& name, int flags) {
     if (flags & kIosUnresolved)
         return name;
     if (flags & kIosRead)
-        return kqSession::getInPath(name);
+        return kqSessionPaths::getInPath(name);
     if (flags & kIosWrite)
-        return kqSession::getOutPath(name);
+        return kqSessionPaths::getOutPath(name);
     return name;
 }
 
@@ -394,14 +380,6 @@ void kqFileList::close() {
     for (o_stream* stream : *this)
         if (!isHeldElsewhere(stream))
             stream->close();
-}
-
-void flushOutputStreams() {
-    g_ostrm.flush();
-    g_cstrm.flush();
-    g_qstrm.flush();
-    g_ustrm.flush();
-    g_mstrm.flush();
 }
 
 kqOStream::kqOStream(int outLevel, int msgLevel) : outLevel(outLevel), msgLevel(msgLevel) {}

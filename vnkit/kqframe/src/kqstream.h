@@ -223,6 +223,8 @@ private:
     kqString heldRow;
 };
 
+// The process-wide streams, with those of kqcstream.h and kqdata.h, are defined in
+// kqglobalstreams.cpp, in their start-up order.
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
 

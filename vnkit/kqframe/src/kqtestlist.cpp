@@ -2,6 +2,7 @@
 
 #include "kqcacheiter.h"
 #include "kqcond.h"
+#include "kqreg.h"
 #include "kqtest.h"
 
 #include <cstddef>
@@ -9,6 +10,15 @@
 
 // Constant-initialised: the first registration may come from any unit's start-up code.
 kqTestList* pTestList = nullptr;
+
+// Beside the list it fills, so that the registration interface below needs no test list. The
+// list is made on first use and keeps the registration order.
+int kqRegTest(kqTest* test) {
+    if (pTestList == nullptr)
+        pTestList = new kqTestList;
+    pTestList->insert(pTestList->sentinel, test);
+    return 1;
+}
 
 kqString kqTestList::m_startFunc;
 

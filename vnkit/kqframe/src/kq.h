@@ -38,6 +38,8 @@ inline constexpr char KQ_version[] = "2.0";
 // What the run does after parsing when help or the version was asked for.
 extern bool s_version; // -v
 extern char s_hintArg; // 0 no help; 1 short help; else the first character of -h's or -?'s argument
+// s_hintArg for -h or -? without an argument; -hh and -?? repeat their own key.
+inline constexpr char kShortHelp = 1;
 extern bool s_hintHide; // the help leaves the hidden keys out; true until -? asks for them
 
 class kqSession : public kqSessionPaths {

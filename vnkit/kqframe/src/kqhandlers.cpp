@@ -530,7 +530,7 @@ kqString helpInfo(const kqString& arg, char self, const char* withHidden) {
 }
 void helpApply(const kqString& arg, bool hide) {
     s_hintHide = hide;
-    s_hintArg = arg.length > 0 ? first(arg) : '\1';
+    s_hintArg = arg.length > 0 ? first(arg) : kShortHelp;
 }
 kqString h_info(kqString arg) {
     return helpInfo(arg, 'h', "");
@@ -545,56 +545,48 @@ void hq_apply(kqString arg, kqSession*) {
     helpApply(arg, false);
 }
 
-constexpr struct {
-    char key;
-    kqKeyOperations operations;
-} kOperations[] = {
-    {'B', {B_info, B_apply}},
-    {'A', {A_info, A_apply}},
-    {'d', {d_info, d_apply}},
-    {'i', {i_info, i_apply}},
-    {'I', {I_info, I_apply}},
-    {'P', {P_info, P_apply}},
-    {'o', {o_info, o_apply}},
-    {'O', {O_info, O_apply}},
-    {'L', {L_info, L_apply}},
-    {'J', {J_info, J_apply}},
-    {'r', {r_info, r_apply}},
-    {'R', {R_info, R_apply}},
-    {'q', {q_info, q_apply}},
-    {'Q', {Q_info, Q_apply}},
-    {'u', {u_info, u_apply}},
-    {'U', {U_info, U_apply}},
-    {'g', {g_info, g_apply}},
-    {'n', {n_info, taken_apply}},
-    {'p', {p_info, taken_apply}},
-    {'l', {l_info, taken_apply}},
-    {'f', {f_info, patternApply<RunCondition::kNameFunction>}},
-    {'t', {t_info, patternApply<RunCondition::kNameTest>}},
-    {'m', {m_info, patternApply<RunCondition::kNameSource>}},
-    {'k', {k_info, k_apply}},
-    {'F', {F_info, F_apply}},
-    {'Y', {Y_info, Y_apply}},
-    {'H', {H_info, H_apply}},
-    {'W', {W_info, W_apply}},
-    {'T', {T_info, T_apply}},
-    {'N', {N_info, N_apply}},
-    {'S', {S_info, S_apply}},
-    {'C', {C_info, C_apply}},
-    {'s', {s_info, s_apply}},
-    {'e', {e_info, e_apply}},
-    {'v', {v_info, v_apply}},
-    {'h', {h_info, h_apply}},
-    {'c', {c_info, c_apply}},
-    {'j', {j_info, j_apply}},
-    {'?', {hq_info, hq_apply}},
-};
-
 } // namespace
 
-kqKeyOperations kqOperationsOf(char key) {
-    for (const auto& entry : kOperations)
-        if (entry.key == key)
-            return entry.operations;
-    return {nullptr, nullptr};
-}
+namespace kqKeyOps {
+
+const kqKeyOperations B{B_info, B_apply};
+const kqKeyOperations A{A_info, A_apply};
+const kqKeyOperations d{d_info, d_apply};
+const kqKeyOperations i{i_info, i_apply};
+const kqKeyOperations I{I_info, I_apply};
+const kqKeyOperations P{P_info, P_apply};
+const kqKeyOperations o{o_info, o_apply};
+const kqKeyOperations O{O_info, O_apply};
+const kqKeyOperations L{L_info, L_apply};
+const kqKeyOperations J{J_info, J_apply};
+const kqKeyOperations r{r_info, r_apply};
+const kqKeyOperations R{R_info, R_apply};
+const kqKeyOperations q{q_info, q_apply};
+const kqKeyOperations Q{Q_info, Q_apply};
+const kqKeyOperations u{u_info, u_apply};
+const kqKeyOperations U{U_info, U_apply};
+const kqKeyOperations g{g_info, g_apply};
+const kqKeyOperations n{n_info, taken_apply};
+const kqKeyOperations p{p_info, taken_apply};
+const kqKeyOperations l{l_info, taken_apply};
+const kqKeyOperations f{f_info, patternApply<RunCondition::kNameFunction>};
+const kqKeyOperations t{t_info, patternApply<RunCondition::kNameTest>};
+const kqKeyOperations m{m_info, patternApply<RunCondition::kNameSource>};
+const kqKeyOperations k{k_info, k_apply};
+const kqKeyOperations F{F_info, F_apply};
+const kqKeyOperations Y{Y_info, Y_apply};
+const kqKeyOperations H{H_info, H_apply};
+const kqKeyOperations W{W_info, W_apply};
+const kqKeyOperations T{T_info, T_apply};
+const kqKeyOperations N{N_info, N_apply};
+const kqKeyOperations S{S_info, S_apply};
+const kqKeyOperations C{C_info, C_apply};
+const kqKeyOperations s{s_info, s_apply};
+const kqKeyOperations e{e_info, e_apply};
+const kqKeyOperations v{v_info, v_apply};
+const kqKeyOperations h{h_info, h_apply};
+const kqKeyOperations c{c_info, c_apply};
+const kqKeyOperations j{j_info, j_apply};
+const kqKeyOperations hq{hq_info, hq_apply};
+
+} // namespace kqKeyOps

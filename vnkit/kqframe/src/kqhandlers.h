@@ -10,5 +10,9 @@ struct kqKeyOperations {
     void (*apply)(kqString arg, kqSession* session); // performs the key
 };
 
-// Both null for '@', which the parser consumes, and for a character that is no key.
-kqKeyOperations kqOperationsOf(char key);
+// Each key's operations, named after the key ("hq" for '?'); the option table (kqoption.cpp)
+// gives them their key and texts. '@' has none: the parser consumes it.
+namespace kqKeyOps {
+extern const kqKeyOperations B, A, d, i, I, P, o, O, L, J, r, R, q, Q, u, U, g, n, p, l, f, t, m, k,
+    F, Y, H, W, T, N, S, C, s, e, v, h, c, j, hq;
+} // namespace kqKeyOps

@@ -19,9 +19,6 @@ kqString screenTitle(const char* title, bool hide) {
     return text;
 }
 
-// No argument is 1; -hh and -?? repeat their own key.
-constexpr char kShortHelp = 1;
-
 } // namespace
 
 void kqSession::hint(char ch, bool hide) {

@@ -220,29 +220,36 @@ const char hq_descr[] =
     "extended help with hidden keys and exit\n-?<key>          = type extended help for the key "
     "and exit\nIf several -? keys present in command line then only the last key is valid\n";
 
-// The table in help order; a key's operations come from the handlers.
-struct OptionText {
+// The option table in help order: each key once, with its texts and its operations.
+struct OptionEntry {
     char key;
     const char* help;
     const char* descr;
     bool hidden;
+    const kqKeyOperations* operations; // null for '@'
 };
 
-constexpr OptionText kOptionTexts[] = {
-    {'B', B_help, B_descr, false}, {'A', A_help, A_descr, false}, {'d', d_help, d_descr, false},
-    {'i', i_help, i_descr, false}, {'I', I_help, I_descr, false}, {'P', P_help, P_descr, false},
-    {'o', o_help, o_descr, false}, {'O', O_help, O_descr, false}, {'L', L_help, L_descr, false},
-    {'J', J_help, J_descr, false}, {'r', r_help, r_descr, false}, {'R', R_help, R_descr, false},
-    {'q', q_help, q_descr, false}, {'Q', Q_help, Q_descr, false}, {'u', u_help, u_descr, false},
-    {'U', U_help, U_descr, false}, {'g', g_help, g_descr, false}, {'n', n_help, n_descr, false},
-    {'p', p_help, p_descr, false}, {'l', l_help, l_descr, false}, {'f', f_help, f_descr, false},
-    {'t', t_help, t_descr, false}, {'m', m_help, m_descr, false}, {'k', k_help, k_descr, false},
-    {'F', F_help, F_descr, false}, {'Y', Y_help, Y_descr, false}, {'H', H_help, H_descr, false},
-    {'W', W_help, W_descr, false}, {'T', T_help, T_descr, false}, {'N', N_help, N_descr, false},
-    {'S', S_help, S_descr, true},  {'C', C_help, C_descr, true},  {'s', s_help, s_descr, false},
-    {'e', e_help, e_descr, false}, {'v', v_help, v_descr, false}, {'@', ha_help, ha_descr, false},
-    {'h', h_help, h_descr, false}, {'c', c_help, c_descr, false}, {'j', j_help, j_descr, false},
-    {'?', "", hq_descr, false},
+constexpr OptionEntry kOptionTable[] = {
+    {'B', B_help, B_descr, false, &kqKeyOps::B}, {'A', A_help, A_descr, false, &kqKeyOps::A},
+    {'d', d_help, d_descr, false, &kqKeyOps::d}, {'i', i_help, i_descr, false, &kqKeyOps::i},
+    {'I', I_help, I_descr, false, &kqKeyOps::I}, {'P', P_help, P_descr, false, &kqKeyOps::P},
+    {'o', o_help, o_descr, false, &kqKeyOps::o}, {'O', O_help, O_descr, false, &kqKeyOps::O},
+    {'L', L_help, L_descr, false, &kqKeyOps::L}, {'J', J_help, J_descr, false, &kqKeyOps::J},
+    {'r', r_help, r_descr, false, &kqKeyOps::r}, {'R', R_help, R_descr, false, &kqKeyOps::R},
+    {'q', q_help, q_descr, false, &kqKeyOps::q}, {'Q', Q_help, Q_descr, false, &kqKeyOps::Q},
+    {'u', u_help, u_descr, false, &kqKeyOps::u}, {'U', U_help, U_descr, false, &kqKeyOps::U},
+    {'g', g_help, g_descr, false, &kqKeyOps::g}, {'n', n_help, n_descr, false, &kqKeyOps::n},
+    {'p', p_help, p_descr, false, &kqKeyOps::p}, {'l', l_help, l_descr, false, &kqKeyOps::l},
+    {'f', f_help, f_descr, false, &kqKeyOps::f}, {'t', t_help, t_descr, false, &kqKeyOps::t},
+    {'m', m_help, m_descr, false, &kqKeyOps::m}, {'k', k_help, k_descr, false, &kqKeyOps::k},
+    {'F', F_help, F_descr, false, &kqKeyOps::F}, {'Y', Y_help, Y_descr, false, &kqKeyOps::Y},
+    {'H', H_help, H_descr, false, &kqKeyOps::H}, {'W', W_help, W_descr, false, &kqKeyOps::W},
+    {'T', T_help, T_descr, false, &kqKeyOps::T}, {'N', N_help, N_descr, false, &kqKeyOps::N},
+    {'S', S_help, S_descr, true, &kqKeyOps::S},  {'C', C_help, C_descr, true, &kqKeyOps::C},
+    {'s', s_help, s_descr, false, &kqKeyOps::s}, {'e', e_help, e_descr, false, &kqKeyOps::e},
+    {'v', v_help, v_descr, false, &kqKeyOps::v}, {'@', ha_help, ha_descr, false, nullptr},
+    {'h', h_help, h_descr, false, &kqKeyOps::h}, {'c', c_help, c_descr, false, &kqKeyOps::c},
+    {'j', j_help, j_descr, false, &kqKeyOps::j}, {'?', "", hq_descr, false, &kqKeyOps::hq},
 };
 
 bool isNameKey(char key) {
@@ -268,11 +275,13 @@ void kqSession::initSession() {
     enumMode = kNoListing;
     levelMode = OUT_ERR;
     const bool bound = libraryBound();
-    for (const OptionText& text : kOptionTexts) {
-        if ((isNameKey(text.key) && !qKeys) || (isLibraryKey(text.key) && !bound))
+    for (const OptionEntry& entry : kOptionTable) {
+        if ((isNameKey(entry.key) && !qKeys) || (isLibraryKey(entry.key) && !bound))
             continue;
-        const kqKeyOperations operations = kqOperationsOf(text.key);
-        initOption(text.key, text.help, operations.info, operations.apply, text.descr, text.hidden);
+        const kqKeyOperations operations =
+            entry.operations != nullptr ? *entry.operations : kqKeyOperations{nullptr, nullptr};
+        initOption(entry.key, entry.help, operations.info, operations.apply, entry.descr,
+                   entry.hidden);
     }
 }
 

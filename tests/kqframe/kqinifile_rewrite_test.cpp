@@ -2,6 +2,7 @@
 // names, a FIFO, a device), its owner and permissions, and every file the user may not write
 // or could not read.
 #include "kqinifile.h"
+#include "kqreplacefile.h"
 
 #include "capture.h"
 #include "console.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -235,6 +237,36 @@ TEST_F(KqIniFileRewrite, TheReplacementKeepsOwnerAndMode) {
     EXPECT_EQ(after.st_gid, kNobody);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(tree(dir), std::set<std::string>{"t.ini"});
+}
+
+// The temporary file takes a name beside the file's, which must fit where the file's own name
+// only just fits.
+TEST_F(KqIniFileRewrite, AFileOfTheLongestNameIsReplaced) {
+    const std::string name = std::string(NAME_MAX - 4, 'n') + ".ini";
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "a file that is there" : "a file made by the open");
+        TempDir place;
+        if (existing)
+            place.write(name, kOldText);
+        EXPECT_EQ(addItem(place.file(name)), "1\n");
+        EXPECT_EQ(place.read(name), existing ? kNewText : "\n[s]\nj=2\n");
+        EXPECT_EQ(tree(place), std::set<std::string>{name});
+    }
+}
+
+TEST(KqTempTemplate, TheTemporaryNameFitsInTheDirectory) {
+    const std::string longest(NAME_MAX, 'n');
+    const struct {
+        std::string target;
+        std::string expected;
+    } cases[] = {
+        {"t.ini", "t.ini.XXXXXX"},
+        {"/dir/t.ini", "/dir/t.ini.XXXXXX"},
+        {"/dir/" + longest, "/dir/" + longest.substr(0, NAME_MAX - 7) + ".XXXXXX"},
+        {longest, longest.substr(0, NAME_MAX - 7) + ".XXXXXX"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(kqTempTemplateBeside(c.target.c_str()).data), c.expected) << c.target;
 }
 
 // Such a file is reported at open, which then fails, and is never written. The work runs as

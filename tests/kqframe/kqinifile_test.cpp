@@ -374,8 +374,6 @@ TEST(KqIniFileWriteBack, AFailedRewriteLeavesTheOldFileIntact) {
         std::function<void(const TempDir&, const std::string&)> breakRewrite;
         int reason;
     } cases[] = {
-        {"no room in the name for the temporary file's suffix", std::string(250, 'n'),
-         [](const TempDir&, const std::string&) {}, ENAMETOOLONG},
         {"a write beyond the file size limit", "limited.ini",
          [](const TempDir&, const std::string&) {
              rlimit limit;

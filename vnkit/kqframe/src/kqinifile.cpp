@@ -1,5 +1,6 @@
 #include "kqinifile.h"
 
+#include "kqreplacefile.h"
 #include "kqstream.h"
 #include "kqtextbuffer.h"
 
@@ -105,82 +106,6 @@ int writeInPlace(const kqString& target, const kqString& content) {
     return written != 0 ? written : closed;
 }
 
-// New content goes to a temporary file beside the target, with the target's owner and
-// permissions, which replaces the target only when all of it is on disk: a failure at any step
-// leaves the old file as it was.
-class ReplacementFile {
-public:
-    ReplacementFile(const kqString& target, const struct stat& original)
-        : target(target), tempName(target + ".XXXXXX"), file(nullptr), ownerRefused(false),
-          reason(0) {
-        const int fd = mkstemp(tempName.data);
-        if (fd < 0) {
-            reason = failureReason();
-            return;
-        }
-        file = fdopen(fd, "w");
-        if (file == nullptr) {
-            reason = failureReason();
-            abandon(fd);
-            return;
-        }
-        // The owner first: a change of owner may clear the set-ID bits of the mode.
-        ownerRefused = fchown(fd, original.st_uid, original.st_gid) != 0;
-        if (ownerRefused || fchmod(fd, original.st_mode & 07777) != 0) {
-            reason = failureReason();
-            abandon(fd);
-        }
-    }
-    ~ReplacementFile() {
-        if (file != nullptr)
-            abandon(fileno(file));
-    }
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    // The user cannot give a file the target's owner, so a replacement would change it.
-    bool cannotKeepOwner() const { return ownerRefused; }
-
-    // Writes the whole content and puts the file in the target's place: 0, or the reason a
-    // step failed, the temporary file then being gone.
-    int commit(const kqString& content) {
-        if (file == nullptr)
-            return reason;
-        const size_t size = static_cast<size_t>(content.length);
-        // fsync before the rename: after a crash the name holds either the old or the new file.
-        if (std::fwrite(content.data, 1, size, file) != size || std::fflush(file) != 0 ||
-            fsync(fileno(file)) != 0) {
-            reason = failureReason();
-            abandon(fileno(file));
-            return reason;
-        }
-        const int closed = std::fclose(file);
-        file = nullptr;
-        if (closed != 0 || std::rename(tempName.data, target.data) != 0) {
-            reason = failureReason();
-            std::remove(tempName.data);
-            return reason;
-        }
-        return 0;
-    }
-
-private:
-    kqString target;
-    kqString tempName;
-    FILE* file;
-    bool ownerRefused;
-    int reason; // why the last step failed, taken before the clean-up can change errno
-
-    void abandon(int fd) {
-        if (file != nullptr)
-            std::fclose(file);
-        else
-            ::close(fd);
-        file = nullptr;
-        std::remove(tempName.data);
-    }
-};
-
 // 0 when the file holds the whole content, else the reason it does not; a failure leaves the
 // old text as it was.
 int rewrite(const kqString& name, const kqString& content) {
@@ -190,7 +115,7 @@ int rewrite(const kqString& name, const kqString& content) {
     if (kind == Rewrite::kRefused)
         return EACCES;
     if (kind == Rewrite::kReplace) {
-        ReplacementFile replacement(target, info);
+        kqReplacementFile replacement(target, info);
         if (!replacement.cannotKeepOwner())
             return replacement.commit(content);
     }

@@ -6,6 +6,8 @@
 
 #include "capture.h"
 #include "console.h"
+#include "emulated_reservation.h"
+#include "small_file_system.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -318,57 +320,191 @@ TEST_F(KqIniFileRewrite, AFileInADirectoryTheUserMayNotWriteIsWrittenInPlace) {
     EXPECT_EQ(statOf(path).st_ino, before.st_ino);
 }
 
-// Opens the file in update mode, gives section s an item too long for the file-size limit set
-// next, and closes it, which rewrites it; prints the result of open after the console's text.
-void addItemBeyondALimit(const std::string& path) {
+// Opens the file in update mode, gives section s an item of three pages (more than a file
+// system's block) and closes it, which rewrites it after whatever beforeRewrite does; prints the
+// result of open after the console's text.
+void addLongItem(const std::string& path, const std::function<void()>& beforeRewrite) {
     std::signal(SIGXFSZ, SIG_IGN); // as the program sets it at start-up
     kqIniFile ini;
     const bool opened = ini.open(path.c_str(), true);
     ini.write("s", "j", std::string(8192, 'v').c_str(), "");
-    const rlimit fileSize = {4096, 4096}; // above the old text, below the new one
-    setrlimit(RLIMIT_FSIZE, &fileSize);
+    beforeRewrite();
     ini.close();
     std::printf("%d\n", opened);
 }
 
-// A file written over in place keeps its old text whole when the new one finds no room: its
-// every name still reads the old text, and no other file is left behind.
+constexpr rlim_t kFileSizeLimit = 4096; // below the new text of three pages
+
+void addItemBeyondALimit(const std::string& path) {
+    addLongItem(path, [] {
+        const rlimit fileSize = {kFileSizeLimit, kFileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+    });
+}
+
+void addItemOnAFullDisk(const std::string& path) {
+    addLongItem(path, [] {});
+}
+
+constexpr int kNoEmulatedReservation = 78; // the exit status of a child that could not have it
+
+void addItemByEmulatedReservation(const std::string& path) {
+    const std::string refused = emulateFileSpaceReservation();
+    if (!refused.empty()) {
+        std::fputs(refused.c_str(), stdout);
+        std::fflush(stdout);
+        _exit(kNoEmulatedReservation);
+    }
+    addItemOnAFullDisk(path);
+}
+
+// Writes the text with a hole wherever a whole block of it is zero bytes, as a sparse file.
+void writeSparse(const std::string& path, const std::string& text) {
+    constexpr size_t kBlock = 4096; // a page: tmpfs's block
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    for (size_t at = 0; at < text.size(); at += kBlock) {
+        const std::string block = text.substr(at, kBlock);
+        if (block.find_first_not_of('\0') != std::string::npos) {
+            ASSERT_EQ(pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)),
+                      static_cast<ssize_t>(block.size()));
+        }
+    }
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(text.size())), 0);
+    close(fd);
+}
+
+// Takes every free block of the file system the file is made on.
+void fillUp(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+}
+
+// "" when the file holds the text, else where it first differs: the texts are too long to show.
+std::string differenceFrom(const std::string& text, const std::string& expected) {
+    if (text == expected)
+        return "";
+    size_t at = 0;
+    while (at < text.size() && at < expected.size() && text[at] == expected[at])
+        ++at;
+    return "differs at byte " + std::to_string(at) + "; " + std::to_string(text.size()) +
+           " bytes, not " + std::to_string(expected.size());
+}
+
+// Every name under the directory that stands for the same file as path.
+std::set<std::string> namesOf(const TempDir& dir, const std::string& path) {
+    std::set<std::string> names;
+    for (const std::string& name : tree(dir))
+        if (statOf(dir.file(name)).st_ino == statOf(path).st_ino)
+            names.insert(name);
+    return names;
+}
+
+// The file written over in place keeps its old text whole when the new one finds no room:
+// every name of it still reads the old text, it is the same file, nothing else in the directory
+// changed, and the console gave the reason, followed by the result of open.
+void expectOldTextKept(const TempDir& place, const std::string& oldText,
+                       const std::function<void(const std::string&)>& work, int reason) {
+    const std::string path = place.file("t.ini");
+    const std::set<std::string> names = tree(place);
+    const std::set<std::string> fileNames = namesOf(place, path);
+    const struct stat before = statOf(path);
+    const ChildRun run = runAsUser([&] { work(path); });
+    SKIP_UNLESS_ACTED_AS_USER(run);
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == kNoEmulatedReservation)
+        GTEST_SKIP() << "fallocate cannot be turned off to make the C library reserve room: "
+                     << run.console;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "-- Can't write file " + path + ": " + std::strerror(reason) + "\n1\n");
+    for (const std::string& name : fileNames)
+        EXPECT_EQ(differenceFrom(place.read(name), oldText), "") << name;
+    EXPECT_EQ(statOf(path).st_ino, before.st_ino);
+    EXPECT_EQ(tree(place), names);
+}
+
+// A new text beyond the file-size limit is refused before the file is touched, also where it
+// is shorter than an old text above the limit: the write would stop at the limit, with the old
+// text half written over.
 TEST_F(KqIniFileRewrite, AnInPlaceRewriteWithoutRoomKeepsTheOldText) {
+    const std::string aboveTheLimit = "[s]\nk=1\t// " + std::string(12000, 'c') + "\n";
     const struct {
         const char* what;
+        std::string oldText;
         std::function<void(const TempDir&)> make;
         std::function<void(const TempDir&)> undo;
     } cases[] = {
-        {"a file of two names",
+        {"a file of two names", kOldText,
          [](const TempDir& d) {
              std::filesystem::create_hard_link(d.file("t.ini"), d.file("other.ini"));
          },
          [](const TempDir&) {}},
-        {"a file in a directory the user may not write",
+        {"a file of two names above the limit, whose new text is shorter", aboveTheLimit,
+         [](const TempDir& d) {
+             std::filesystem::create_hard_link(d.file("t.ini"), d.file("other.ini"));
+         },
+         [](const TempDir&) {}},
+        {"a file in a directory the user may not write", kOldText,
          [](const TempDir& d) { ASSERT_EQ(chmod(d.dir().c_str(), 0555), 0); },
          [](const TempDir& d) { chmod(d.dir().c_str(), 0755); }}, // so that it can be removed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir place;
-        const std::string path = place.file("t.ini");
-        place.write("t.ini", kOldText);
+        place.write("t.ini", c.oldText);
         giveToUser(place.dir());
-        giveToUser(path);
+        giveToUser(place.file("t.ini"));
         c.make(place);
-        const std::set<std::string> names = tree(place);
-        const struct stat before = statOf(path);
-        const ChildRun run = runAsUser([&] { addItemBeyondALimit(path); });
+        expectOldTextKept(place, c.oldText, addItemBeyondALimit, EFBIG);
         c.undo(place);
-        SKIP_UNLESS_ACTED_AS_USER(run);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.console,
-                  "-- Can't write file " + path + ": " + std::strerror(EFBIG) + "\n1\n");
-        for (const std::string& name : names)
-            EXPECT_EQ(place.read(name), kOldText) << name;
-        EXPECT_EQ(statOf(path).st_ino, before.st_ino);
-        EXPECT_EQ(tree(place), names);
     }
+}
+
+// The file is one of two names on a small file system that is full. A sparse file needs room
+// for the holes the new text fills, even where it is shorter than the old one. Where the C
+// library reserves the room by writing zero bytes, the bytes written before the disk was full
+// make the file longer.
+TEST_F(KqIniFileRewrite, AnInPlaceRewriteOnAFullDiskKeepsTheOldText) {
+    const std::string sparse = "[s]\nk=1\t//" + std::string(65536, '\0') + "\n";
+    const struct {
+        const char* what;
+        std::string oldText;
+        std::function<void(const std::string&)> work;
+    } cases[] = {
+        {"a sparse file, whose holes the new text would fill", sparse, addItemOnAFullDisk},
+        {"a file whose room the C library reserves", kOldText, addItemByEmulatedReservation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        const SmallFileSystem disk(place.dir(), "size=128k");
+        if (!disk.failure().empty())
+            GTEST_SKIP() << "no small file system to fill: " << disk.failure();
+        writeSparse(place.file("t.ini"), c.oldText);
+        std::filesystem::create_hard_link(place.file("t.ini"), place.file("other.ini"));
+        fillUp(place.file("filler"));
+        giveToUser(place.dir());
+        giveToUser(place.file("t.ini"));
+        expectOldTextKept(place, c.oldText, c.work, ENOSPC);
+    }
+}
+
+// Lines before the first header are not kept, so the new text is empty: written in place, it
+// needs no room at all.
+TEST_F(KqIniFileRewrite, AFileOfTwoNamesWithNothingToKeepIsEmptied) {
+    dir.write("t.ini", "k=1\n");
+    std::filesystem::create_hard_link(dir.file("t.ini"), dir.file("other.ini"));
+    const std::string console = captureStdout([&] {
+        kqIniFile ini;
+        EXPECT_TRUE(ini.open(dir.file("t.ini").c_str(), true));
+        ini.close();
+    });
+    EXPECT_EQ(console, "");
+    EXPECT_EQ(dir.read("t.ini"), "");
+    EXPECT_EQ(dir.read("other.ini"), "");
 }
 
 // A rewrite would keep only the keys the run itself wrote.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,10 +75,35 @@ int writeAll(int fd, const kqString& content) {
     return 0;
 }
 
-// A regular file first takes room for what the new text adds, so that a full disk or a
-// file-size limit refuses the rewrite while the old text is whole; the new text then goes over
-// the old bytes and the file is cut to its length last. Anything else (a FIFO, a device) takes
-// the text as a stream.
+// A write past the soft file-size limit (ulimit -f) fails part-way, so a text longer than
+// the limit is refused before the file is touched.
+bool beyondFileSizeLimit(off_t size) {
+    rlimit limit;
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           static_cast<rlim_t>(size) > limit.rlim_cur;
+}
+
+// Room for every byte of the new text, the holes of a sparse file included, so that a full
+// disk or the file-size limit refuses the rewrite while the old text is whole. Where the file
+// system cannot reserve room itself the C library writes a zero byte where the range reads as
+// zero or lies past the end: the old text stays as it is, but bytes written before a failure
+// may have made the file longer, and the old size cuts them off again.
+int reserveRoom(int fd, off_t oldSize, off_t size) {
+    if (beyondFileSizeLimit(size))
+        return EFBIG;
+    if (size == 0)
+        return 0; // posix_fallocate refuses an empty range, and nothing needs room
+    const int reserved = posix_fallocate(fd, 0, size);
+    if (reserved != 0) {
+        // The reservation's reason is what the user is told, whatever the cut says.
+        [[maybe_unused]] const int cut = ftruncate(fd, oldSize);
+    }
+    return reserved;
+}
+
+// A regular file first takes room for the whole new text, then the new text goes over the old
+// bytes and the file is cut to its length last. Anything else (a FIFO, a device) takes the text
+// as a stream.
 int overwrite(int fd, const kqString& content) {
     struct stat info;
     if (fstat(fd, &info) != 0)
@@ -85,11 +111,9 @@ int overwrite(int fd, const kqString& content) {
     if (!S_ISREG(info.st_mode))
         return writeAll(fd, content);
     const off_t size = content.length;
-    if (size > info.st_size) {
-        const int reserved = posix_fallocate(fd, info.st_size, size - info.st_size);
-        if (reserved != 0)
-            return reserved;
-    }
+    const int reserved = reserveRoom(fd, info.st_size, size);
+    if (reserved != 0)
+        return reserved;
     const int written = writeAll(fd, content);
     if (written != 0)
         return written;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The format and clang-tidy checks, then four builds, each with warnings as errors and all its
-# tests: x86-64, i386, x86-64 under ASan and UBSan, and the parsers' fuzz programs (clang). A
+# The format, layer and clang-tidy checks, then four builds, each with warnings as errors and all
+# its tests: x86-64, i386, x86-64 under ASan and UBSan, and the parsers' fuzz programs (clang). A
 # step that fails does not stop the ones after it. Prints per build how its tests ran and what
 # was skipped and why, then a table and the totals; exits non-zero if anything failed.
 set -uo pipefail
@@ -31,6 +31,19 @@ format_check() {
     else
         failures+=("format: clang-format --dry-run --Werror")
         record format 1 0 1 0 $((SECONDS - start)) "clang-format"
+    fi
+}
+
+# docs/components.md's index gives each source file its layer; scripts/lib/layer_check.sh
+# names every include of a header above a file's own layer and every file the index misses.
+layer_check() {
+    local start=$SECONDS
+    echo "== layer check"
+    if scripts/lib/layer_check.sh; then
+        record layers 1 1 0 0 $((SECONDS - start)) "layer_check.sh"
+    else
+        failures+=("layers: scripts/lib/layer_check.sh")
+        record layers 1 0 1 0 $((SECONDS - start)) "layer_check.sh"
     fi
 }
 
@@ -87,6 +100,7 @@ test_build() {
 
 x64_options=(-DCMAKE_BUILD_TYPE=Release)
 format_check
+layer_check
 tidy_check
 test_build x64 "${x64_options[@]}"
 test_build i386 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake

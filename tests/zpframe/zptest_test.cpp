@@ -1,6 +1,6 @@
-#include "../kqframe/fake_run.h"
 #include "capture.h"
 #include "console.h"
+#include "fake_run.h"
 #include "kqbase.h"
 #include "kqcstream.h"
 #include "kqentrypoints.h"

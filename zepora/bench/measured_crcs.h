@@ -1,6 +1,6 @@
 #pragma once
 // The nine CRC calls and the six lengths the harness measures: the CRC test units' callbacks
-// (sources/zepe/perf/crc_test.h) and the benchmark time these calls, and the floor probe
+// (sources/zepe/perf/crc_unit.h) and the benchmark time these calls, and the floor probe
 // (tools/floor_probe) makes one window per function and length. It lives beside the benchmark
 // because it needs only the stand-in's zepe.h: the harness already builds on the stand-in, and
 // the stand-in must not build on the harness.

@@ -6,8 +6,6 @@
 
 kqCommandList* kqSession::pCmdList = nullptr;
 int kqSession::m_exitLevel = kExitNone;
-int kqSession::m_nameMode = 0;
-bool kqSession::m_nameExit = false;
 
 bool s_version = false;
 char s_hintArg = 0;

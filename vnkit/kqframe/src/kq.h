@@ -1,8 +1,9 @@
 #pragma once
 // kqSession, the object that runs the harness: its run settings, the process-wide directories
-// and default file title every file name is built from (its base kqSessionPaths, kqpath.h), and
-// the exit level that a listing, help or version key sets. A session class registered in its
-// place may replace any of the virtual operations.
+// and default file title every file name is built from (its base kqSessionPaths, kqpath.h), what
+// becomes of the parameter-name lines (its base kqNameLines, kqnamelines.h), and the exit level
+// that a listing, help or version key sets. A session class registered in its place may replace
+// any of the virtual operations.
 //
 // Its members are defined in the files of what they do: kq.cpp the settings the keys set and
 // the output files waiting to open; kqoption.cpp the option table (building it, looking a key
@@ -12,6 +13,7 @@
 // the common data; kqtitles.cpp the CSV column titles, header, footer and signal file; kqrun.cpp
 // the run itself.
 #include "kqlist.h"
+#include "kqnamelines.h"
 #include "kqpath.h"
 #include "kqstring.h"
 #include "kqtextbuffer.h"
@@ -42,7 +44,7 @@ extern char s_hintArg; // 0 no help; 1 short help; else the first character of -
 inline constexpr char kShortHelp = 1;
 extern bool s_hintHide; // the help leaves the hidden keys out; true until -? asks for them
 
-class kqSession : public kqSessionPaths {
+class kqSession : public kqSessionPaths, public kqNameLines {
 public:
     // Exit levels: a run that will stop early. Not an order of strength: -h and -? decide
     // first, then -e, then -v, and isExit compares numerically.
@@ -50,10 +52,7 @@ public:
     static constexpr int kExitList = 1;    // -e
     static constexpr int kExitHelp = 2;    // -h or -?
     static constexpr int kExitVersion = 3; // -v
-    // Bits of m_nameMode.
-    static constexpr int kNamesInResults = 1; // -q+: the name lines go into the result table
-    static constexpr int kNameTable = 2;      // -q<file>: the name lines have a table of their own
-    static constexpr int kNoListing = 100;    // enumMode without -e
+    static constexpr int kNoListing = 100; // enumMode without -e
     // Bits of askMode.
     static constexpr int kAskTiming = 1;
     static constexpr int kAskParams = 2;
@@ -88,8 +87,6 @@ public:
 
     static kqCommandList* pCmdList; // the command words of the run
     static int m_exitLevel;         // one of the kExit levels
-    static int m_nameMode;          // kNamesInResults | kNameTable
-    static bool m_nameExit;         // -Q: the tests stop after the parameter-name table
 
     kqSession();
     // Deletes the option table's entries; the conditions stay.

@@ -1,8 +1,8 @@
 #include "kqreport.h"
 
-#include "kq.h"
 #include "kqhost.h"
 #include "kqlibinfo.h"
+#include "kqpath.h"
 #include "kqreportcpu.h"
 #include "kqreportformat.h"
 #include "kqstream.h"
@@ -152,7 +152,7 @@ kqReportTestResult::kqReportTestResult(const kqTest* test) {
     endDate = calendarText(test->date.stopTime);
     sumRow << "-," << statusMark(test->bad87Seen) << ",-," << statusMark(test->badSSXSeen) << ","
            << test->testInfo.testName << "," << elapsedSeconds(test->date) << "," << test->srcName
-           << "," << tag << "," << kqSession::m_exePath.getFileName();
+           << "," << tag << "," << kqSessionPaths::m_exePath.getFileName();
 }
 
 kqReportList::kqReportList(kqTestList& list, kqConditions& conditions, int mode) {

@@ -1,11 +1,11 @@
 // The outputs of one measured combination: the parameter line before the timing, the error and
 // result lines after it, the CSV result row and its held-back deprecated copy, the
 // parameter-name lines of the -q tables, the registration note and the clock number format.
-#include "kq.h"
 #include "kqcacheiter.h"
 #include "kqcputick_gcc.h"
 #include "kqcstream.h"
 #include "kqinfoname.h"
+#include "kqnamelines.h"
 #include "kqtest.h"
 #include "kqtrace.h"
 
@@ -277,9 +277,9 @@ kqString kqTest::formatClocks(double x) {
 void kqTest::putTableName() {
     if (kqIsInformationTestName(funcName))
         return;
-    if (kqSession::m_nameMode & kqSession::kNamesInResults)
+    if (kqNameLines::m_nameMode & kqNameLines::kNamesInResults)
         putTableNameLine();
-    if (kqSession::m_nameMode & kqSession::kNameTable) {
+    if (kqNameLines::m_nameMode & kqNameLines::kNameTable) {
         lentNameTable.emplace(g_cstrm, g_qstrm);
         putTableNameLine();
         giveBackNameTable();

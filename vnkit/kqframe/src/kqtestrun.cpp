@@ -1,11 +1,11 @@
 // The run of one test: its ini section and title, its parameters read, every combination of
 // their values measured in odometer order, and the result report; a fault or an exception
 // anywhere in it ends the test with "exception" and the next test still runs.
-#include "kq.h"
 #include "kqcacheiter.h"
 #include "kqctrl87.h"
 #include "kqdata.h"
 #include "kqexcept.h"
+#include "kqnamelines.h"
 #include "kqreport.h"
 #include "kqreportsum.h"
 #include "kqreporttext.h"
@@ -171,7 +171,7 @@ bool kqTest::startParameters() {
     }
     kqTraced("parmsFromIstrm", [&] { parmsFromIstrm(); });
     putTableName();
-    if (g_istrm.iniWrite() || kqSession::m_nameExit) {
+    if (g_istrm.iniWrite() || kqNameLines::m_nameExit) {
         m_currentResult = kqResultSuccess;
         return false;
     }

@@ -92,13 +92,29 @@ bool kqSession::asksHelpOrVersion() {
            (pCmdList->isKey('h') || pCmdList->isKey('?') || pCmdList->isKey('v'));
 }
 
+int kqSession::exitLevelOf(const kqCommandList& list) {
+    if (list.isKey('?') || list.isKey('h'))
+        return kExitHelp;
+    if (list.isKey('e'))
+        return kExitList;
+    return list.isKey('v') ? kExitVersion : kExitNone;
+}
+
+int kqSession::allKeysExitLevel() {
+    return pCmdList != nullptr ? exitLevelOf(*pCmdList) : kExitNone;
+}
+
 bool kqSession::isExit(int level) {
     return m_exitLevel >= level;
 }
 
 kqString kqSession::getExitInfo() {
+    return exitInfoOf(m_exitLevel);
+}
+
+kqString kqSession::exitInfoOf(int level) {
     static const char* const kBecause[] = {"", " because of -e option", " because of -h option",
                                            " because of -v option"};
-    const bool known = m_exitLevel >= kExitList && m_exitLevel <= kExitVersion;
-    return kqString("ignored") + kqString(kBecause[known ? m_exitLevel : kExitNone]);
+    const bool known = level >= kExitList && level <= kExitVersion;
+    return kqString("ignored") + kqString(kBecause[known ? level : kExitNone]);
 }

@@ -189,9 +189,16 @@ public:
     // Whether a key asks for help or the version, in a response file too: the run then stops
     // before the header whatever the exit level says.
     static bool asksHelpOrVersion();
+    // The exit level the keys of a list give: -h or -? first, then -e, then -v.
+    static int exitLevelOf(const kqCommandList& list);
+    // The exit level of every key, those of response files too; m_exitLevel counts only the
+    // keys outside them.
+    static int allKeysExitLevel();
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.
     static kqString getExitInfo();
+    // The same text for the given exit level.
+    static kqString exitInfoOf(int level);
 
 private:
     std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read

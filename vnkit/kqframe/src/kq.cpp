@@ -57,9 +57,7 @@ void kqSession::setQuickMode(bool on) {
 }
 
 void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
-    if (asksHelpOrVersion())
-        return;
-    if (!canOpenToWrite(path)) {
+    if (!asksHelpOrVersion() && !canOpenToWrite(path)) {
         reportUnopened(path, kIosWrite);
         unopenedFile();
         return;
@@ -68,9 +66,10 @@ void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
 }
 
 bool kqSession::openOutputFiles() {
-    for (const PendingFile& file : pendingFiles)
-        if (!file.list->addStream(file.path, file.append))
-            unopenedFile();
+    if (!asksHelpOrVersion())
+        for (const PendingFile& file : pendingFiles)
+            if (!file.list->addStream(file.path, file.append))
+                unopenedFile();
     pendingFiles.erase(pendingFiles.head, pendingFiles.sentinel);
     return !fileUnopened;
 }

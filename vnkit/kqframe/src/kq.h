@@ -159,10 +159,12 @@ public:
 
     // A file key's file, opened by openOutputFiles once every key was applied: a run that stops
     // on a bad key must change no file. A path that cannot be written is reported now and
-    // marks the session. Under help or the version nothing is opened: that run stops before it
-    // writes anything, and the last results stay as they are.
+    // marks the session. Under help or the version the file only takes its part in the check of
+    // the run's files and is neither tried nor opened: that run stops before it writes
+    // anything, and the last results stay as they are.
     void addOutputFile(kqFileList& list, kqString path, bool append);
-    // Opens the files of the file keys in their order; false when one did not open.
+    // Opens the files of the file keys in their order, none under help or the version; false
+    // when one did not open.
     bool openOutputFiles();
 
     // The cells of the CSV title line: one function column and eight parameter columns. The
@@ -207,8 +209,9 @@ private:
     // Every file the run writes or reads is one file of one use: stream keys naming one file
     // share it under the first key's path; a file that another key also writes or reads, and
     // a signal file that cannot be written, are reported and marked unopened (the signal file
-    // is then not written). The ini file counts as read or written back as given.
-    void checkFileUses(bool iniRead, bool iniWritten);
+    // is then not written). The files of keys that an exit key keeps from opening are checked
+    // all the same, as the use their key names: -I's ini file as written back.
+    void checkFileUses();
     void checkSignalFile();
     // A signal file of an earlier run would tell a waiting script that this run has ended.
     void removeOldSignal();

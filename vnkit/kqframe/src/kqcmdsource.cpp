@@ -179,7 +179,7 @@ bool kqSession::parseCommandLine(int argc, char** argv) {
     // its echo says so otherwise.
     const bool writeBack = iniWrite && allKeysExitLevel() == kExitNone;
     const bool iniRead = iniName.length > 0 && !iniWrite;
-    checkFileUses(iniRead, writeBack);
+    checkFileUses();
     if (fileUnopened)
         return finishParse(kOutputFatal);
     if (!openRunFiles(writeBack))

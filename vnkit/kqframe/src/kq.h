@@ -194,7 +194,7 @@ public:
     // The exit level the keys of a list give: -h or -? first, then -e, then -v.
     static int exitLevelOf(const kqCommandList& list);
     // The exit level of every key, those of response files too; m_exitLevel counts only the
-    // keys outside them.
+    // keys outside them. A file key that opens nothing because of an exit key names it by this.
     static int allKeysExitLevel();
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.

@@ -133,6 +133,9 @@ void linkToTheSummary(const TempDir& dir) {
 void linkToNowhere(const TempDir& dir) {
     std::filesystem::create_symlink("nothere/x.ini", dir.file("nowhere.ini"));
 }
+void writeVersionKeys(const TempDir& dir) {
+    dir.write("version.rsp", "-v\n");
+}
 
 // Each names files that already exist before the unopenable one, or after it.
 const SetUpFailure kSetUpFailures[] = {
@@ -150,6 +153,14 @@ const SetUpFailure kSetUpFailures[] = {
     {"-o -i -qveltrum.ini", kOutputFatal, nullptr},
     {"-o -@veltrum.rsp -Uveltrum.rsp", kOutputFatal, nullptr},
     {"-o -iveltrum.csv -r -e", kOutputFatal, nullptr},
+    // The same with an exit key, wherever it stands: the signal file is written all the same,
+    // and -I names a file to keep.
+    {"-gveltrum.txt -o -v", kOutputFatal, nullptr},
+    {"-rveltrum.csv -gveltrum.csv -h", kOutputFatal, nullptr},
+    {"-gveltrum.txt -o -@version.rsp", kOutputFatal, writeVersionKeys},
+    {"-I -gveltrum.ini -h", kOutputFatal, nullptr},
+    {"-I -gveltrum.ini -e", kOutputFatal, nullptr},
+    {"-I -uveltrum.ini -e", kOutputFatal, nullptr},
     // An ini file to be written back that its open refuses, settled before any output file.
     {"-o -r -q -u -Inowhere", kIniFatal, linkToNowhere},
 };

@@ -49,32 +49,55 @@ TEST_F(VeltrumRun, StopsBeforeTheHeader) {
 }
 
 // Asking for help or the version leaves the last results as they were; the file keys say
-// they are ignored. The listing of -e goes to the files its keys name.
+// they are ignored, naming the exit key as the exit level would if none stood in a response
+// file. The listing of -e goes to the files its keys name.
 struct ResultFilesCase {
     const char* args;
-    const char* echo;
+    std::vector<const char*> echoes; // in this order
     bool written;
 };
 
 const ResultFilesCase kResultFiles[] = {
-    {"-v -o -r -q -u", "-o: ignored because of -v option\n", false},
-    {"-h -O -R -U", "-R: ignored because of -h option\n", false},
-    {"-o -r -q -u -?", "-r: ignored because of -h option\n", false},
-    {"-e -o -r -q -u", "-o: write console output to ./veltrum.txt\n", true},
+    {"-v -o -r -q -u", {"-o: ignored because of -v option\n"}, false},
+    {"-h -O -R -U", {"-R: ignored because of -h option\n"}, false},
+    {"-o -r -q -u -?", {"-r: ignored because of -h option\n"}, false},
+    {"-e -o -r -q -u", {"-o: write console output to ./veltrum.txt\n"}, true},
+    // -B keeps its echo: the exit level counts no key of a response file.
+    {"-@version.rsp -B -u -q -o -r",
+     {"-B: batch mode\n", "-u: ignored because of -v option\n",
+      "-q: ignored because of -v option\n", "-o: ignored because of -v option\n",
+      "-r: ignored because of -v option\n"},
+     false},
+    {"-U -O -R -I -@help.rsp",
+     {"-U: ignored because of -h option\n", "-O: ignored because of -h option\n",
+      "-R: ignored because of -h option\n", "-I: ignored because of -h option\n"},
+     false},
+    // -e before -v gives the -e text, as both outside a response file do.
+    {"-e -@version.rsp -o -u",
+     {"-o: ignored because of -e option\n", "-u: ignored because of -e option\n"},
+     false},
+    // -I writes no ini file under -e either.
+    {"-@list.rsp -I", {"-I: ignored because of -e option\n"}, false},
 };
 
 TEST_F(VeltrumRun, HelpAndTheVersionLeaveTheResultFilesAsTheyWere) {
     const std::vector<std::string> files = {"veltrum.txt", "veltrum.csv", "veltrum_name.csv",
                                             "veltrum_sum.csv"};
+    dir.write("version.rsp", "-v\n");
+    dir.write("help.rsp", "-h\n");
+    dir.write("list.rsp", "-e\n");
     for (const ResultFilesCase& c : kResultFiles) {
         SCOPED_TRACE(c.args);
         for (const std::string& name : files)
             dir.write(name, "earlier results\n");
         const RunOutcome outcome = run(c.args);
         EXPECT_EQ(outcome.exitStatus, 0);
-        EXPECT_TRUE(contains(outcome.console, c.echo)) << outcome.console;
+        EXPECT_NE(findInOrder(outcome.console, {c.echoes.begin(), c.echoes.end()}),
+                  std::string::npos)
+            << outcome.console;
         for (const std::string& name : files)
             EXPECT_EQ(dir.read(name) != "earlier results\n", c.written) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("veltrum.ini"))) << "no ini file written";
     }
 }
 

@@ -222,6 +222,49 @@ TEST_F(CommandSources, OneFileOfTwoUsesIsRefused) {
     }
 }
 
+// An exit key opens nothing, yet the signal file is still written and -I names a file to keep:
+// every file the keys name is checked as without the exit key, wherever that key stands. The
+// names are relative, so the files lie in the program's directory.
+TEST_F(CommandSources, AnExitKeyLeavesTheVerdictOnTheFilesAsItIs) {
+    dir.write("bin/help.rsp", "-h\n");
+    dir.write("bin/version.rsp", "-v\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+        bool accepted;
+    } cases[] = {
+        {"a listing and the signal file", {"-gS.txt", "-oS.txt"}, false},
+        {"a table and the signal file", {"-rZ.csv", "-gZ.csv"}, false},
+        {"the ini file written back and the signal file", {"-IW.ini", "-gW.ini"}, false},
+        {"the ini file written back and a summary", {"-IW.ini", "-uW.ini"}, false},
+        {"streams sharing a file", {"-oS.txt", "-OS.txt", "-qS.txt", "-gdone.end"}, true},
+        {"the ini file read and a listing", {"-iW.ini", "-oS.txt"}, true},
+    };
+    for (const auto& c : cases)
+        for (const char* exitKey : {"", "-h", "-?", "-v", "-e", "-@help.rsp", "-@version.rsp"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + exitKey);
+            dir.write("bin/S.txt", "keep\n");
+            dir.write("bin/W.ini", "; kept\n[Veltrum]\nNumLoops=3\n");
+            std::vector<std::string> words = c.words;
+            if (*exitKey != '\0')
+                words.emplace_back(exitKey);
+            parse(program(), words);
+            EXPECT_EQ(parsed, c.accepted);
+            if (!c.accepted) {
+                EXPECT_EQ(dir.read("bin/S.txt"), "keep\n");
+                EXPECT_EQ(dir.read("bin/W.ini"), "; kept\n[Veltrum]\nNumLoops=3\n");
+                EXPECT_FALSE(std::filesystem::exists(dir.file("bin/Z.csv")));
+            }
+            // What this parse left for the run, which the next parse must not inherit.
+            g_istrm.deleteIniFile();
+            for (kqFileList* list : FakeSession::outputLists())
+                list->releaseOwn();
+            fake.session.pendingFiles.erase(fake.session.pendingFiles.head,
+                                            fake.session.pendingFiles.sentinel);
+            fake.session.sglName = "";
+        }
+}
+
 // Stream keys naming one file share it in the first key's mode, however they spell it: a second
 // handle would write over the first one's text.
 TEST_F(CommandSources, StreamKeysNamingOneFileShareIt) {

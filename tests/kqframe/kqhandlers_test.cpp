@@ -164,15 +164,34 @@ TEST_F(KqKeyHandlers, EchoAndEffectOfEveryKey) {
          0,
          "-Q: exit after function parameter name table creation and don't run tests",
          [](const S&) { EXPECT_TRUE(kqSession::m_nameExit); }},
-        // Under help or the version the stream keys open nothing, and say so even where the
-        // exit level, which counts no key of a response file, is lower; under -e they open.
+        // Under help or the version the file keys open nothing, and -I writes nothing back
+        // under any exit key. They say so, naming the exit key as the exit level would if every
+        // key stood outside response files: the exit level counts none of theirs (level 0 or a
+        // lower one below). Under -e the output keys open their files.
         {{"-h", "-o"}, 2, "-o: ignored because of -h option", kNothing},
         {{"-v", "-Oold"}, 3, "-Oold: ignored because of -v option", kNothing},
         {{"-?", "-rres"}, 2, "-rres: ignored because of -h option", kNothing},
         {{"-e", "-v", "-R"}, 1, "-R: ignored because of -e option", kNothing},
-        {{"-v", "-o"}, 0, "-o: ignored", kNothing},
+        {{"-v", "-o"}, 0, "-o: ignored because of -v option", kNothing},
+        {{"-v", "-u"}, 0, "-u: ignored because of -v option", kNothing},
+        {{"-?", "-Uold"}, 0, "-Uold: ignored because of -h option", kNothing},
+        {{"-v", "-h", "-q"}, 3, "-q: ignored because of -h option", kNothing},
+        {{"-e", "-v", "-u"}, 0, "-u: ignored because of -e option", kNothing},
+        {{"-v", "-e", "-o"}, 3, "-o: ignored because of -e option", kNothing},
+        {{"-v", "-Iset"},
+         0,
+         "-Iset: ignored because of -v option",
+         [](const S& s) { EXPECT_TRUE(s.iniWrite); }},
+        {{"-e", "-Iset"}, 0, "-Iset: ignored because of -e option", kNothing},
         {{"-e", "-o"}, 1, "-o: write console output to /out/kq.txt", kNothing},
         {{"-e", "-rres"}, 1, "-rres: write performance result table to /out/res.csv", kNothing},
+        {{"-e", "-u"}, 0, "-u: write summary table to /out/kq_sum.csv", kNothing},
+        // Keys that open no file of their own keep their echo.
+        {{"-v", "-i"}, 0, "-i: read from /in/kq.ini", kNothing},
+        {{"-v", "-r", "-q+"},
+         0,
+         "-q+: add function parameter name lines to csv files defined by -r & -R keys",
+         kNothing},
         {{"-gdone"},
          0,
          "-gdone: create file /out/done.end at the end of KQ work",

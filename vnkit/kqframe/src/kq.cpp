@@ -55,9 +55,7 @@ void kqSession::setQuickMode(bool on) {
 }
 
 void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
-    if (asksHelpOrVersion())
-        return;
-    if (!canOpenToWrite(path)) {
+    if (!asksHelpOrVersion() && !canOpenToWrite(path)) {
         reportUnopened(path, kIosWrite);
         unopenedFile();
         return;
@@ -66,9 +64,10 @@ void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
 }
 
 bool kqSession::openOutputFiles() {
-    for (const PendingFile& file : pendingFiles)
-        if (!file.list->addStream(file.path, file.append))
-            unopenedFile();
+    if (!asksHelpOrVersion())
+        for (const PendingFile& file : pendingFiles)
+            if (!file.list->addStream(file.path, file.append))
+                unopenedFile();
     pendingFiles.erase(pendingFiles.head, pendingFiles.sentinel);
     return !fileUnopened;
 }
@@ -90,13 +89,29 @@ bool kqSession::asksHelpOrVersion() {
            (pCmdList->isKey('h') || pCmdList->isKey('?') || pCmdList->isKey('v'));
 }
 
+int kqSession::exitLevelOf(const kqCommandList& list) {
+    if (list.isKey('?') || list.isKey('h'))
+        return kExitHelp;
+    if (list.isKey('e'))
+        return kExitList;
+    return list.isKey('v') ? kExitVersion : kExitNone;
+}
+
+int kqSession::allKeysExitLevel() {
+    return pCmdList != nullptr ? exitLevelOf(*pCmdList) : kExitNone;
+}
+
 bool kqSession::isExit(int level) {
     return m_exitLevel >= level;
 }
 
 kqString kqSession::getExitInfo() {
+    return exitInfoOf(m_exitLevel);
+}
+
+kqString kqSession::exitInfoOf(int level) {
     static const char* const kBecause[] = {"", " because of -e option", " because of -h option",
                                            " because of -v option"};
-    const bool known = m_exitLevel >= kExitList && m_exitLevel <= kExitVersion;
-    return kqString("ignored") + kqString(kBecause[known ? m_exitLevel : kExitNone]);
+    const bool known = level >= kExitList && level <= kExitVersion;
+    return kqString("ignored") + kqString(kBecause[known ? level : kExitNone]);
 }

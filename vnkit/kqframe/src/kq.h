@@ -156,10 +156,12 @@ public:
 
     // A file key's file, opened by openOutputFiles once every key was applied: a run that stops
     // on a bad key must change no file. A path that cannot be written is reported now and
-    // marks the session. Under help or the version nothing is opened: that run stops before it
-    // writes anything, and the last results stay as they are.
+    // marks the session. Under help or the version the file only takes its part in the check of
+    // the run's files and is neither tried nor opened: that run stops before it writes
+    // anything, and the last results stay as they are.
     void addOutputFile(kqFileList& list, kqString path, bool append);
-    // Opens the files of the file keys in their order; false when one did not open.
+    // Opens the files of the file keys in their order, none under help or the version; false
+    // when one did not open.
     bool openOutputFiles();
 
     // The cells of the CSV title line: one function column and eight parameter columns. The
@@ -186,9 +188,16 @@ public:
     // Whether a key asks for help or the version, in a response file too: the run then stops
     // before the header whatever the exit level says.
     static bool asksHelpOrVersion();
+    // The exit level the keys of a list give: -h or -? first, then -e, then -v.
+    static int exitLevelOf(const kqCommandList& list);
+    // The exit level of every key, those of response files too; m_exitLevel counts only the
+    // keys outside them. A file key that opens nothing because of an exit key names it by this.
+    static int allKeysExitLevel();
     static bool isExit(int level);
     // The echo text of a key that the exit level makes pointless.
     static kqString getExitInfo();
+    // The same text for the given exit level.
+    static kqString exitInfoOf(int level);
 
 private:
     std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read
@@ -197,8 +206,9 @@ private:
     // Every file the run writes or reads is one file of one use: stream keys naming one file
     // share it under the first key's path; a file that another key also writes or reads, and
     // a signal file that cannot be written, are reported and marked unopened (the signal file
-    // is then not written). The ini file counts as read or written back as given.
-    void checkFileUses(bool iniRead, bool iniWritten);
+    // is then not written). The files of keys that an exit key keeps from opening are checked
+    // all the same, as the use their key names: -I's ini file as written back.
+    void checkFileUses();
     void checkSignalFile();
     // A signal file of an earlier run would tell a waiting script that this run has ended.
     void removeOldSignal();

@@ -22,19 +22,6 @@ constexpr char kCfgExt[] = ".cfg";
 constexpr char kOutputFatal[] = "FATAL FAIL: can't open output file for writing\n";
 constexpr char kIniFatal[] = "FATAL FAIL: can't open ini-file for writing\n";
 
-// The keys that stop a run early, wherever they were read from.
-bool hasExitKey() {
-    return kqSession::asksHelpOrVersion() || kqSession::pCmdList->isKey('e');
-}
-
-int exitLevelOf(const kqCommandList& list) {
-    if (list.isKey('?') || list.isKey('h'))
-        return kqSession::kExitHelp;
-    if (list.isKey('e'))
-        return kqSession::kExitList;
-    return list.isKey('v') ? kqSession::kExitVersion : kqSession::kExitNone;
-}
-
 // Each '@' key of the list as read is replaced by its file's keys; the keys spliced in are not
 // walked again, so a response file does not open another one. The files read are noted by the
 // name they were opened by.
@@ -188,10 +175,11 @@ bool kqSession::parseCommandLine(int argc, char** argv) {
     for (const kqCommandKey& key : *pCmdList)
         applyOption(key.key, key.arg);
 
-    // An ini file is written back only by a run that measures: its echo says so otherwise.
-    const bool writeBack = iniWrite && m_exitLevel == kExitNone && !hasExitKey();
+    // An ini file is written back only by a run that measures, with no exit key in any source:
+    // its echo says so otherwise.
+    const bool writeBack = iniWrite && allKeysExitLevel() == kExitNone;
     const bool iniRead = iniName.length > 0 && !iniWrite;
-    checkFileUses(iniRead, writeBack);
+    checkFileUses();
     if (fileUnopened)
         return finishParse(kOutputFatal);
     if (!openRunFiles(writeBack))

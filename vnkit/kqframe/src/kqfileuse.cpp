@@ -40,17 +40,18 @@ void kqSession::checkSignalFile() {
 
 // Streams share a file, as their files are one list of handles. Any other pair would write one
 // file through two handles, or write over a file the run reads: it is refused, by the name that
-// is written, unless the file is a device or a pipe, which keeps nothing to lose.
-void kqSession::checkFileUses(bool iniRead, bool iniWritten) {
+// is written, unless the file is a device or a pipe, which keeps nothing to lose. A file that an
+// exit key keeps closed counts as its key would use it: the signal file is written all the
+// same, and this check refuses or accepts a command line alike with and without an exit key.
+void kqSession::checkFileUses() {
     checkSignalFile();
     std::vector<FileUse> uses;
     for (PendingFile& file : pendingFiles)
         uses.push_back({file.path, Use::kStream, &file});
     for (const kqString& name : responseFiles)
         uses.push_back({name, Use::kResponse, nullptr});
-    if (iniRead || iniWritten)
-        uses.push_back(
-            {getInPath(iniName), iniWritten ? Use::kIniWritten : Use::kIniRead, nullptr});
+    if (iniName.length > 0)
+        uses.push_back({getInPath(iniName), iniWrite ? Use::kIniWritten : Use::kIniRead, nullptr});
     if (sglName.length > 0)
         uses.push_back({sglName, Use::kSignal, nullptr});
 

@@ -119,9 +119,16 @@ kqString i_info(kqString arg) {
 void i_apply(kqString arg, kqSession* session) {
     session->setIniMode(kqSession::genInPath(arg, extIni), false);
 }
+// The echo of a file key that an exit key keeps from opening its file: it names the exit key as
+// the exit level would if no exit key stood in a response file, where that level counts none.
+kqString keptClosedInfo() {
+    return kqSession::exitInfoOf(kqSession::allKeysExitLevel());
+}
+// -I writes the ini file back only in a run that measures: any exit key keeps it closed.
 kqString I_info(kqString arg) {
-    return exitOr(kqSession::kExitList, join({"write KQ parameters to ",
-                                              kqSession::genInPath(arg, extIni), " and exit"}));
+    if (kqSession::allKeysExitLevel() != kqSession::kExitNone)
+        return keptClosedInfo();
+    return join({"write KQ parameters to ", kqSession::genInPath(arg, extIni), " and exit"});
 }
 void I_apply(kqString arg, kqSession* session) {
     session->setIniMode(kqSession::genInPath(arg, extIni), true);
@@ -135,19 +142,19 @@ void P_apply(kqString, kqSession*) {
     kqTest::m_pressing = true;
 }
 
-// -o, -O, -r, -R open nothing under help or the version, wherever those keys stand
+// The output keys open nothing under help or the version, wherever those keys stand
 // (addOutputFile), and say so.
-kqString streamOr(const kqString& text) {
-    return kqSession::asksHelpOrVersion() ? kqSession::getExitInfo() : text;
+kqString openedOr(const kqString& text) {
+    return kqSession::asksHelpOrVersion() ? keptClosedInfo() : text;
 }
 kqString o_info(kqString arg) {
-    return streamOr(join({"write console output to ", kqSession::genOutPath(arg, extOut)}));
+    return openedOr(join({"write console output to ", kqSession::genOutPath(arg, extOut)}));
 }
 void o_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_ostrm, kqSession::genOutPath(arg, extOut), false);
 }
 kqString O_info(kqString arg) {
-    return streamOr(join({"add console output to ", kqSession::genOutPath(arg, extOut)}));
+    return openedOr(join({"add console output to ", kqSession::genOutPath(arg, extOut)}));
 }
 void O_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_ostrm, kqSession::genOutPath(arg, extOut), true);
@@ -226,14 +233,14 @@ void N_apply(kqString arg, kqSession*) {
 
 // -r, -R
 kqString r_info(kqString arg) {
-    return streamOr(
+    return openedOr(
         join({"write performance result table to ", kqSession::genOutPath(arg, extCsv)}));
 }
 void r_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_cstrm, kqSession::genOutPath(arg, extCsv), false);
 }
 kqString R_info(kqString arg) {
-    return streamOr(join({"add performance result table to ", kqSession::genOutPath(arg, extCsv)}));
+    return openedOr(join({"add performance result table to ", kqSession::genOutPath(arg, extCsv)}));
 }
 void R_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_cstrm, kqSession::genOutPath(arg, extCsv), true);
@@ -241,11 +248,12 @@ void R_apply(kqString arg, kqSession* session) {
 
 // -q: '+' puts the name lines into the result tables, anything else names their own table.
 kqString q_info(kqString arg) {
+    if (first(arg) != '+')
+        return openedOr(
+            exitOr(kqSession::kExitList, join({"write function parameter name lines to ",
+                                               kqSession::genOutPath(arg, extName)})));
     if (kqSession::isExit(kqSession::kExitList))
         return kqSession::getExitInfo();
-    if (first(arg) != '+')
-        return join(
-            {"write function parameter name lines to ", kqSession::genOutPath(arg, extName)});
     if (cmdKey('r') || cmdKey('R'))
         return "add function parameter name lines to csv files defined by -r & -R keys";
     return "ignored because -r or -R options are not present in command line";
@@ -271,15 +279,15 @@ void Q_apply(kqString, kqSession*) {
 
 // -u, -U
 kqString u_info(kqString arg) {
-    return exitOr(kqSession::kExitList,
-                  join({"write summary table to ", kqSession::genOutPath(arg, extSum)}));
+    return openedOr(exitOr(kqSession::kExitList,
+                           join({"write summary table to ", kqSession::genOutPath(arg, extSum)})));
 }
 void u_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_ustrm, kqSession::genOutPath(arg, extSum), false);
 }
 kqString U_info(kqString arg) {
-    return exitOr(kqSession::kExitList,
-                  join({"add summary table to ", kqSession::genOutPath(arg, extSum)}));
+    return openedOr(exitOr(kqSession::kExitList,
+                           join({"add summary table to ", kqSession::genOutPath(arg, extSum)})));
 }
 void U_apply(kqString arg, kqSession* session) {
     session->addOutputFile(g_ustrm, kqSession::genOutPath(arg, extSum), true);

@@ -1,7 +1,6 @@
 // Where the keys come from (arguments, response files, the .cfg file here or beside the
 // program) and the set-up failures that stop a run, which leave every file as it was. None of
 // these runs reaches the header.
-#include "priority.h"
 #include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
@@ -194,12 +193,12 @@ TEST(VeltrumSetUpFailures, AnIniFileNobodyMayWriteStopsRootToo) {
 // An ini file the user may write but not read would lose its keys to the rewrite. Root reads
 // every file, so root runs the program as nobody.
 TEST(VeltrumSetUpFailures, AnIniFileTheUserCannotReadStopsTheRun) {
-    if (geteuid() == 0 && !canBecomeNobody())
-        GTEST_SKIP() << "this host does not let root act as nobody (uid 65534)";
     VeltrumDir program;
     writeFiles(program.dir, kEarlierFiles);
     if (geteuid() == 0) {
-        ASSERT_TRUE(program.runAsNobody());
+        const std::string unable = program.runAsNobody();
+        if (!unable.empty())
+            GTEST_SKIP() << unable;
     }
     const std::string ini = program.dir.file("veltrum.ini");
     std::filesystem::permissions(ini, std::filesystem::perms::owner_write);

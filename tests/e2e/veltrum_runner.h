@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -30,14 +31,24 @@ public:
     }
 
     // Later runs start as nobody (uid 65534), who then owns the directory and every file in
-    // it: root may do what an ordinary user may not. Only root can do this; false otherwise.
-    bool runAsNobody() {
-        constexpr uid_t kNobody = 65534;
-        bool owned = lchown(dir.dir().c_str(), kNobody, kNobody) == 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.dir()))
-            owned = lchown(entry.path().c_str(), kNobody, kNobody) == 0 && owned;
-        launcher = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        return owned;
+    // it: root may do what an ordinary user may not. The build tree may lie where nobody cannot
+    // enter (a clone in a private home), so they start a copy of the program placed here instead
+    // of the link, its libraries in a folder beside it. Only root can do this. Empty when the
+    // runs can start so, else why they cannot.
+    std::string runAsNobody() {
+        const std::string asNobody = "setpriv --reuid=" + std::to_string(kNobody) +
+                                     " --regid=" + std::to_string(kNobody) + " --clear-groups ";
+        if (!succeeds(asNobody + "true"))
+            return "this host does not let root start programs as nobody (uid 65534)";
+        placeCopyOfProgram();
+        if (!giveAllToNobody())
+            return "this host does not let root give files to nobody (uid 65534)";
+        const std::string libraries = dir.file(kLibraries);
+        if (!succeeds(asNobody + "test -x '" + libraries + "'"))
+            return "nobody (uid 65534) cannot reach the temporary directory " + dir.dir();
+        // The loader looks here before the build tree the program's own search path names.
+        launcher = "LD_LIBRARY_PATH='" + libraries + "' " + asNobody;
+        return "";
     }
 
     // A run started in the directory as ./veltrum, with the input text on standard input.
@@ -65,7 +76,35 @@ public:
     }
 
 private:
+    static constexpr uid_t kNobody = 65534;
+    static constexpr char kLibraries[] = "libraries"; // the folder of the copied libraries
+
     std::string launcher; // what starts the runs as another user; empty for the tests' own
+
+    static bool succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+    // The program the link names, copied in its place, and the build's shared libraries (with
+    // their links by soname) copied into a folder of their own.
+    void placeCopyOfProgram() {
+        namespace fs = std::filesystem;
+        const fs::path program = fs::read_symlink(dir.file("veltrum"));
+        fs::remove(dir.file("veltrum"));
+        fs::copy_file(program, dir.file("veltrum"));
+        const fs::path libraries = dir.file(kLibraries);
+        fs::create_directory(libraries);
+        for (const fs::directory_entry& entry : fs::directory_iterator(VELTRUM_LIBRARY_DIR)) {
+            if (entry.path().filename().string().find(".so") != std::string::npos)
+                fs::copy(entry.path(), libraries / entry.path().filename(),
+                         fs::copy_options::copy_symlinks);
+        }
+    }
+
+    bool giveAllToNobody() const {
+        bool owned = lchown(dir.dir().c_str(), kNobody, kNobody) == 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.dir()))
+            owned = lchown(entry.path().c_str(), kNobody, kNobody) == 0 && owned;
+        return owned;
+    }
 
     // The shell and the program inherit the lowered limit; this process has its own back as
     // soon as they are started.

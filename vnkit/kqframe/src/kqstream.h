@@ -43,13 +43,23 @@ protected:
     void checkWritten(bool succeeded);
     // Ends the reading of the file for good; a file read by name reports the reason once.
     bool failRead(const kqString& reason);
+    // Whether the name opened stands for the console's own file, written through a duplicate.
+    bool sharesConsoleFile() const { return console != nullptr; }
+    // Before a write to the console's file: the console's text still in its buffer goes first.
+    void keepConsoleOrder();
 
 private:
+    // A name written to that stands for the regular file of standard output or error is
+    // written through a duplicate of that descriptor: opened anew, the file would be truncated
+    // or written over from its start.
+    void shareConsoleFile(int fd);
+
     bool ownsFile;
     kqString writtenName; // set for a file opened by name for writing: its failures are reported
     kqString readName;    // set for a file opened by name for reading: its failures are reported
     bool failed;
     bool readError;
+    FILE* console = nullptr; // the standard stream whose file this one shares, else null
 };
 
 // A line longer than this ends the reading of its file as a failed read. Real lines (ini items,

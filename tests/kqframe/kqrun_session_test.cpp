@@ -7,11 +7,13 @@
 #include "kqreg.h"
 #include "kqtestlist.h"
 #include "priority.h"
+#include "redirect.h"
 #include "scoped_value.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -201,6 +203,55 @@ TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the earlier signal was still there";
     EXPECT_TRUE(fs::exists(signal));
+}
+
+// The files the run was started with (standard input, standard error) and whatever a name in
+// /dev or /proc leads to are no earlier run's signal, whatever -g calls them: they stay whole.
+TEST_F(InstalledSession, TheFilesTheRunWasGivenAreNoEarlierSignal) {
+    constexpr int kHeldFd = 50; // far above the descriptors the run itself opens
+    const std::string history = dir.file("history.log");
+    const struct {
+        const char* what;
+        int fd;
+        int flags;
+        std::string name;
+    } cases[] = {
+        {"standard input's file", STDIN_FILENO, O_RDONLY, history},
+        {"standard error's file", STDERR_FILENO, O_WRONLY | O_APPEND, history},
+        {"a file reached through /proc", kHeldFd, O_RDONLY, "/proc/self/fd/50"},
+        {"a file reached through /dev", kHeldFd, O_RDONLY, "/dev/fd/50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("history.log", "1\n2\n3\n");
+        SignalWatch installed;
+        ASSERT_EQ(kqRegSession(&installed), 1);
+        {
+            const RedirectGuard given(c.fd, history, c.flags);
+            run({"kq", "-v", "-g" + c.name});
+        }
+        EXPECT_EQ(dir.read("history.log"), "1\n2\n3\n");
+    }
+}
+
+// A name that leads into /dev through a link is left alone too: a file there (a shared-memory
+// file of /dev/shm) belongs to whatever made it.
+TEST_F(InstalledSession, AFileUnderDevReachedThroughALinkIsNoEarlierSignal) {
+    std::string shared = "/dev/shm/veltrum-XXXXXX";
+    const int fd = mkstemp(shared.data());
+    if (fd < 0)
+        GTEST_SKIP() << "no file can be made under /dev/shm on this host";
+    close(fd);
+    std::ofstream(shared) << "shared\n";
+    std::filesystem::create_symlink(shared, dir.file("shared.end"));
+    SignalWatch installed;
+    ASSERT_EQ(kqRegSession(&installed), 1);
+    run({"kq", "-v", "-g" + dir.file("shared.end")});
+    std::ifstream in(shared);
+    std::string kept;
+    std::getline(in, kept);
+    std::filesystem::remove(shared);
+    EXPECT_EQ(kept, "shared");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and the signal file that tells a watcher the run has ended (and is gone while it runs).
 #include "kq.h"
 #include "kqcstream.h"
+#include "kqfileid.h"
 #include "kqreport.h"
 #include "kqreportformat.h"
 #include "kqreportsum.h"
@@ -24,6 +25,24 @@ namespace {
 int elapsedSeconds(const kqDate& date) {
     const double seconds = std::difftime(date.stopTime, date.startTime);
     return seconds < INT_MAX ? static_cast<int>(seconds) : INT_MAX;
+}
+
+// Names there stand for devices and for files that processes hold open (/dev/stdout,
+// /proc/self/fd/1): what they lead to is no earlier run's signal.
+bool liesInSystemTree(const std::filesystem::path& name) {
+    std::error_code failed;
+    const std::filesystem::path path = std::filesystem::absolute(name, failed).lexically_normal();
+    auto part = path.begin(); // the root
+    if (failed || part == path.end() || ++part == path.end())
+        return false;
+    return *part == "dev" || *part == "proc";
+}
+
+// The files the console and standard input are belong to whoever started the run.
+bool isOpenAsStandardStream(const kqString& name) {
+    const kqFileId file(name);
+    return file.isOpenOn(STDIN_FILENO) || file.isOpenOn(STDOUT_FILENO) ||
+           file.isOpenOn(STDERR_FILENO);
 }
 
 void cellsToCStream(std::initializer_list<const char*> titles) {
@@ -96,16 +115,19 @@ void kqSession::outputFooter() {
     g_ustrm << end;
 }
 
-// Only a plain file can be an earlier run's signal: a device or a pipe named by -g stays. The file
-// a symbolic link leads to goes and the link stays, so the new signal appears where the old one
-// was; a file its directory does not let go is emptied instead.
+// Only a plain file can be an earlier run's signal: a device or a pipe named by -g stays, and so
+// does the file the console or standard input is (whatever name leads there) and anything
+// reached through /dev or /proc. The file a symbolic link leads to goes and the link stays, so
+// the new signal appears where the old one was; a file its directory does not let go is emptied
+// instead.
 void kqSession::removeOldSignal() {
-    if (sglName.length == 0)
+    if (sglName.length == 0 || liesInSystemTree(sglName.data))
         return;
     std::error_code missing;
     const std::filesystem::path target = std::filesystem::canonical(sglName.data, missing);
     struct stat info;
-    if (missing || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (missing || liesInSystemTree(target) || stat(target.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode) || isOpenAsStandardStream(target.c_str()))
         return;
     if (std::remove(target.c_str()) == 0)
         return;

@@ -1,9 +1,12 @@
 // A session installed with kqRegSession runs in place of the default one, and its startSession
-// decides whether the run goes on after parsing; the signal file is written either way.
+// decides whether the run goes on after parsing; the signal file is written either way, once,
+// when the program ends and every other file is whole.
 #include "capture.h"
 #include "console.h"
 #include "kq.h"
 #include "kqcond.h"
+#include "kqcstream.h"
+#include "kqdata.h"
 #include "kqreg.h"
 #include "kqtestlist.h"
 #include "priority.h"
@@ -61,12 +64,15 @@ protected:
         zepVersionList = nullptr;
     }
 
-    // The console text of the installed session's run of these words.
+    // The console text of the installed session's run of these words and the program's end.
     std::string run(std::vector<std::string> words) {
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
-        return captureStdout([&] { pSession->run(static_cast<int>(argv.size()), argv.data()); });
+        return captureStdout([&] {
+            pSession->run(static_cast<int>(argv.size()), argv.data());
+            pSession->endRun();
+        });
     }
 };
 
@@ -97,11 +103,13 @@ public:
         delete conditions;
     }
     void outputSignal() override {
+        ++signals;
         seen = std::filesystem::symlink_status(sglName.data).type();
         std::error_code none;
         seenSize = std::filesystem::file_size(sglName.data, none);
     }
 
+    int signals = 0;
     std::filesystem::file_type seen = std::filesystem::file_type::unknown;
     std::uintmax_t seenSize = 0; // of a plain file
 };
@@ -158,6 +166,7 @@ TEST_F(InstalledSession, AnEarlierSignalFileIsGoneWhenTheRunEnds) {
         std::vector<std::string> words{"kq"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         run(words);
+        EXPECT_EQ(installed.signals, 1);
         EXPECT_EQ(installed.seen, c.seen);
         EXPECT_EQ(std::filesystem::exists(target), c.targetKept);
     }
@@ -194,6 +203,7 @@ TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
             std::string signalKey = "-g" + signal;
             char* argv[] = {program, version, signalKey.data()};
             pSession->run(3, argv);
+            pSession->endRun();
         });
         _exit(installed.seenSize == 0 ? 0 : 1);
     }
@@ -230,6 +240,7 @@ TEST_F(InstalledSession, TheFilesTheRunWasGivenAreNoEarlierSignal) {
             const RedirectGuard given(c.fd, history, c.flags);
             run({"kq", "-v", "-g" + c.name});
         }
+        EXPECT_EQ(installed.signals, 1);
         EXPECT_EQ(dir.read("history.log"), "1\n2\n3\n");
     }
 }
@@ -252,6 +263,49 @@ TEST_F(InstalledSession, AFileUnderDevReachedThroughALinkIsNoEarlierSignal) {
     std::getline(in, kept);
     std::filesystem::remove(shared);
     EXPECT_EQ(kept, "shared");
+}
+
+// The state of the run's other files when the signal file is written.
+class EndWatch : public kqSession {
+public:
+    explicit EndWatch(const TempDir& dir) : dir(dir) {}
+
+    void outputSignal() override {
+        iniText = dir.read("run.ini");
+        listingText = dir.read("run.txt");
+        tablesClosed = g_cstrm.isEmpty() && g_ustrm.isEmpty();
+        onlyTheConsoleLeft =
+            g_ostrm.head->value == &c_out && g_ostrm.head->next == g_ostrm.sentinel;
+        kqSession::outputSignal();
+    }
+
+    const TempDir& dir;
+    std::string iniText;
+    std::string listingText;
+    bool tablesClosed = false;
+    bool onlyTheConsoleLeft = false;
+};
+
+// A script that waits for the signal file reads the other files as soon as it appears: the ini
+// file written back, the console's copy and the tables must be whole and closed by then.
+TEST_F(InstalledSession, TheSignalFileComesLastWhenEveryOtherFileIsWhole) {
+    EndWatch session(dir);
+    session.sglName = dir.file("run.end").c_str();
+    ASSERT_TRUE(g_istrm.setIniFile(dir.file("run.ini").c_str(), true));
+    g_istrm.ini->write("Veltrum", "Method", "Auto", "");
+    ASSERT_TRUE(g_ostrm.addStream(dir.file("run.txt").c_str(), false));
+    ASSERT_TRUE(g_cstrm.addStream(dir.file("run.csv").c_str(), false));
+    ASSERT_TRUE(g_ustrm.addStream(dir.file("run_sum.csv").c_str(), false));
+    const std::string console = captureStdout([&] {
+        g_ostrm << MSG_FAIL << "the report, still in its buffers\n" << MSG_END;
+        session.endRun();
+    });
+    EXPECT_EQ(console, "the report, still in its buffers\n");
+    EXPECT_NE(session.iniText.find("[Veltrum]\nMethod=Auto"), std::string::npos) << session.iniText;
+    EXPECT_EQ(session.listingText, "the report, still in its buffers\n");
+    EXPECT_TRUE(session.tablesClosed);
+    EXPECT_TRUE(session.onlyTheConsoleLeft);
+    EXPECT_EQ(dir.read("run.end").substr(0, 9), "00:00:00\n") << "the signal itself";
 }
 
 } // namespace

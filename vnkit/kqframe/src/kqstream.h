@@ -238,9 +238,11 @@ private:
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
 
-// Flushes the files of every output stream, so that a write failure still held in a buffer is
-// found and reported now rather than as the files close at exit.
-void flushOutputStreams();
+// Closes the files every output stream opened, the tables' before the console's copies, so that
+// a failure found as a file closes is reported to every console file still open; the console
+// itself is flushed. Done before the exit status is taken: a failure still held in a buffer
+// would show only at exit, too late for it. The streams then write to the console alone.
+void closeOutputStreams();
 
 // g_ostrm's output level for a scope; the level in force before comes back when it ends.
 class kqOutLevelGuard {

@@ -59,12 +59,26 @@ public:
     // A run started from a folder of the directory with the program path as given.
     RunOutcome runFrom(const std::string& folder, const std::string& program,
                        const std::string& args, const std::string& input = "") const {
+        return start(folder, program, args, "2>&1", input);
+    }
+
+    // A run in the directory whose standard output or error the shell redirects as given
+    // (">>history.log", "2>>errors.log"); the outcome's console is what still reaches the pipe.
+    RunOutcome runRedirected(const std::string& args, const std::string& redirections) const {
+        return start("", "./veltrum", args, redirections, "");
+    }
+
+private:
+    std::string launcher; // what starts the runs as another user; empty for the tests' own
+
+    RunOutcome start(const std::string& folder, const std::string& program, const std::string& args,
+                     const std::string& redirections, const std::string& input) const {
         dir.write("stdin.txt", input);
         // The runner is empty for a native build, the emulator where the kernel runs no
         // programs of the build's word size.
         const std::string command = "cd '" + dir.dir() + folder + "' && " + launcher +
-                                    VELTRUM_RUNNER " " + program + " " + args + " 2>&1 <'" +
-                                    dir.file("stdin.txt") + "'";
+                                    VELTRUM_RUNNER " " + program + " " + args + " " + redirections +
+                                    " <'" + dir.file("stdin.txt") + "'";
         FILE* pipe = startWithinFileSizeLimit(command);
         RunOutcome outcome{"", -1};
         char buffer[4096];
@@ -75,11 +89,8 @@ public:
         return outcome;
     }
 
-private:
     static constexpr uid_t kNobody = 65534;
     static constexpr char kLibraries[] = "libraries"; // the folder of the copied libraries
-
-    std::string launcher; // what starts the runs as another user; empty for the tests' own
 
     static bool succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 

@@ -1,17 +1,22 @@
 // A session installed with kqRegSession runs in place of the default one, and its startSession
-// decides whether the run goes on after parsing; the signal file is written either way.
+// decides whether the run goes on after parsing; the signal file is written either way, once,
+// when the program ends and every other file is whole.
 #include "capture.h"
 #include "console.h"
 #include "kq.h"
 #include "kqcond.h"
+#include "kqcstream.h"
+#include "kqdata.h"
 #include "kqreg.h"
 #include "kqtestlist.h"
 #include "priority.h"
+#include "redirect.h"
 #include "scoped_value.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -59,12 +64,15 @@ protected:
         zepVersionList = nullptr;
     }
 
-    // The console text of the installed session's run of these words.
+    // The console text of the installed session's run of these words and the program's end.
     std::string run(std::vector<std::string> words) {
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
-        return captureStdout([&] { pSession->run(static_cast<int>(argv.size()), argv.data()); });
+        return captureStdout([&] {
+            pSession->run(static_cast<int>(argv.size()), argv.data());
+            pSession->endRun();
+        });
     }
 };
 
@@ -95,11 +103,13 @@ public:
         delete conditions;
     }
     void outputSignal() override {
+        ++signals;
         seen = std::filesystem::symlink_status(sglName.data).type();
         std::error_code none;
         seenSize = std::filesystem::file_size(sglName.data, none);
     }
 
+    int signals = 0;
     std::filesystem::file_type seen = std::filesystem::file_type::unknown;
     std::uintmax_t seenSize = 0; // of a plain file
 };
@@ -156,6 +166,7 @@ TEST_F(InstalledSession, AnEarlierSignalFileIsGoneWhenTheRunEnds) {
         std::vector<std::string> words{"kq"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         run(words);
+        EXPECT_EQ(installed.signals, 1);
         EXPECT_EQ(installed.seen, c.seen);
         EXPECT_EQ(std::filesystem::exists(target), c.targetKept);
     }
@@ -192,6 +203,7 @@ TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
             std::string signalKey = "-g" + signal;
             char* argv[] = {program, version, signalKey.data()};
             pSession->run(3, argv);
+            pSession->endRun();
         });
         _exit(installed.seenSize == 0 ? 0 : 1);
     }
@@ -201,6 +213,99 @@ TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the earlier signal was still there";
     EXPECT_TRUE(fs::exists(signal));
+}
+
+// The files the run was started with (standard input, standard error) and whatever a name in
+// /dev or /proc leads to are no earlier run's signal, whatever -g calls them: they stay whole.
+TEST_F(InstalledSession, TheFilesTheRunWasGivenAreNoEarlierSignal) {
+    constexpr int kHeldFd = 50; // far above the descriptors the run itself opens
+    const std::string history = dir.file("history.log");
+    const struct {
+        const char* what;
+        int fd;
+        int flags;
+        std::string name;
+    } cases[] = {
+        {"standard input's file", STDIN_FILENO, O_RDONLY, history},
+        {"standard error's file", STDERR_FILENO, O_WRONLY | O_APPEND, history},
+        {"a file reached through /proc", kHeldFd, O_RDONLY, "/proc/self/fd/50"},
+        {"a file reached through /dev", kHeldFd, O_RDONLY, "/dev/fd/50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("history.log", "1\n2\n3\n");
+        SignalWatch installed;
+        ASSERT_EQ(kqRegSession(&installed), 1);
+        {
+            const RedirectGuard given(c.fd, history, c.flags);
+            run({"kq", "-v", "-g" + c.name});
+        }
+        EXPECT_EQ(installed.signals, 1);
+        EXPECT_EQ(dir.read("history.log"), "1\n2\n3\n");
+    }
+}
+
+// A name that leads into /dev through a link is left alone too: a file there (a shared-memory
+// file of /dev/shm) belongs to whatever made it.
+TEST_F(InstalledSession, AFileUnderDevReachedThroughALinkIsNoEarlierSignal) {
+    std::string shared = "/dev/shm/veltrum-XXXXXX";
+    const int fd = mkstemp(shared.data());
+    if (fd < 0)
+        GTEST_SKIP() << "no file can be made under /dev/shm on this host";
+    close(fd);
+    std::ofstream(shared) << "shared\n";
+    std::filesystem::create_symlink(shared, dir.file("shared.end"));
+    SignalWatch installed;
+    ASSERT_EQ(kqRegSession(&installed), 1);
+    run({"kq", "-v", "-g" + dir.file("shared.end")});
+    std::ifstream in(shared);
+    std::string kept;
+    std::getline(in, kept);
+    std::filesystem::remove(shared);
+    EXPECT_EQ(kept, "shared");
+}
+
+// The state of the run's other files when the signal file is written.
+class EndWatch : public kqSession {
+public:
+    explicit EndWatch(const TempDir& dir) : dir(dir) {}
+
+    void outputSignal() override {
+        iniText = dir.read("run.ini");
+        listingText = dir.read("run.txt");
+        tablesClosed = g_cstrm.isEmpty() && g_ustrm.isEmpty();
+        onlyTheConsoleLeft =
+            g_ostrm.head->value == &c_out && g_ostrm.head->next == g_ostrm.sentinel;
+        kqSession::outputSignal();
+    }
+
+    const TempDir& dir;
+    std::string iniText;
+    std::string listingText;
+    bool tablesClosed = false;
+    bool onlyTheConsoleLeft = false;
+};
+
+// A script that waits for the signal file reads the other files as soon as it appears: the ini
+// file written back, the console's copy and the tables must be whole and closed by then.
+TEST_F(InstalledSession, TheSignalFileComesLastWhenEveryOtherFileIsWhole) {
+    EndWatch session(dir);
+    session.sglName = dir.file("run.end").c_str();
+    ASSERT_TRUE(g_istrm.setIniFile(dir.file("run.ini").c_str(), true));
+    g_istrm.ini->write("Veltrum", "Method", "Auto", "");
+    ASSERT_TRUE(g_ostrm.addStream(dir.file("run.txt").c_str(), false));
+    ASSERT_TRUE(g_cstrm.addStream(dir.file("run.csv").c_str(), false));
+    ASSERT_TRUE(g_ustrm.addStream(dir.file("run_sum.csv").c_str(), false));
+    const std::string console = captureStdout([&] {
+        g_ostrm << MSG_FAIL << "the report, still in its buffers\n" << MSG_END;
+        session.endRun();
+    });
+    EXPECT_EQ(console, "the report, still in its buffers\n");
+    EXPECT_NE(session.iniText.find("[Veltrum]\nMethod=Auto"), std::string::npos) << session.iniText;
+    EXPECT_EQ(session.listingText, "the report, still in its buffers\n");
+    EXPECT_TRUE(session.tablesClosed);
+    EXPECT_TRUE(session.onlyTheConsoleLeft);
+    EXPECT_EQ(dir.read("run.end").substr(0, 9), "00:00:00\n") << "the signal itself";
 }
 
 } // namespace

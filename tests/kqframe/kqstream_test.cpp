@@ -3,6 +3,7 @@
 #include "capture.h"
 #include "console.h"
 #include "kqcstream.h"
+#include "redirect.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -207,6 +209,65 @@ TEST(KqOStreamFiles, ClosingTheConsoleEntryKeepsStandardOutputOpen) {
     stream.close();
     EXPECT_EQ(c_out.file, stdout);
     EXPECT_EQ(captureStdout([&] { stream << MSG_FAIL << "still here"; }), "still here");
+}
+
+// Text for the console, written as the run writes it: standard output through its buffer,
+// standard error at once.
+void toConsole(int fd, const char* text) {
+    if (fd == STDOUT_FILENO)
+        c_out << kqString(text);
+    else
+        std::fputs(text, stderr);
+}
+
+// A file key naming the file the console was redirected to writes after the console's text in
+// that one file, in the order of the writes: the file is neither cut short nor written over,
+// its mode stays as the shell set it, and the console goes on after the key's file is closed.
+TEST(KqOStreamFiles, AFileNamingTheConsolesFileWritesInTurnWithTheConsole) {
+    const struct {
+        const char* what;
+        const char* name; // a name without '/' lies in the test's directory
+        int fd;
+        int shellFlags; // O_APPEND for >>, O_TRUNC for >
+        bool keyAppends;
+    } cases[] = {
+        {"/dev/stdout, appended to by the shell", "/dev/stdout", STDOUT_FILENO, O_APPEND, false},
+        {"/proc/self/fd/1, truncated by the shell", "/proc/self/fd/1", STDOUT_FILENO, O_TRUNC,
+         true},
+        {"the redirected file's own path", "console.log", STDOUT_FILENO, O_APPEND, true},
+        {"/dev/stderr", "/dev/stderr", STDERR_FILENO, O_TRUNC, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dir;
+        const std::string earlier = "earlier 1\nearlier 2\n";
+        dir.write("console.log", earlier);
+        const std::string name = c.name[0] == '/' ? c.name : dir.file(c.name);
+        int modeBefore = 0;
+        int modeAfter = 0;
+        bool opened = false;
+        {
+            const RedirectGuard console(c.fd, dir.file("console.log"), O_WRONLY | c.shellFlags);
+            modeBefore = fcntl(c.fd, F_GETFL);
+            toConsole(c.fd, "console before\n");
+            kqFileList files;
+            opened = files.addStream(name.c_str(), c.keyAppends);
+            files.writeWhole("row\n");
+            toConsole(c.fd, "console between\n");
+            for (o_stream* file : files)
+                *file << kqString("text\n");
+            toConsole(c.fd, "console after\n");
+            files.releaseOwn();
+            toConsole(c.fd, "console at the end\n");
+            modeAfter = fcntl(c.fd, F_GETFL);
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(dir.read("console.log"),
+                  (c.shellFlags == O_APPEND ? earlier : "") +
+                      "console before\nrow\nconsole between\ntext\nconsole after\n"
+                      "console at the end\n");
+        EXPECT_EQ(modeAfter, modeBefore);
+    }
 }
 
 class KqIoStreamOpen : public testing::Test {

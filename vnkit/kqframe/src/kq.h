@@ -11,7 +11,7 @@
 // and the opening of the run's files; kqfileuse.cpp the check of the files the keys name;
 // kqhelp.cpp the help screens and the test listing; kqcommondata.cpp the console readers of
 // the common data; kqtitles.cpp the CSV column titles, header, footer and signal file; kqrun.cpp
-// the run itself.
+// the run itself and its end.
 #include "kqlist.h"
 #include "kqnamelines.h"
 #include "kqpath.h"
@@ -76,6 +76,8 @@ public:
     bool iniWrite = false;     // -I: the ini file is written back
     kqTextBuffer optionEcho;   // the command-line echo being built
     kqString sglName;          // the signal file's path, empty for none
+    kqDate runDate;            // the run's start and end, kept for the signal file once the
+                               // tests are gone
 
     // A file key's file waiting to be opened.
     struct PendingFile {
@@ -118,6 +120,12 @@ public:
     virtual void outputFooter();
     virtual void outputSignal();
     virtual void readCommonData();
+
+    // What follows the run, once: the ini file written back under -I, every output file
+    // flushed and closed, then the signal file, last, so that a waiting script finds every
+    // other file whole. The exit status: 1 after a FATAL stop, 2 when a write to a file failed
+    // (the signal file's own included), else 0.
+    int endRun();
 
     // The version banner and the help; true when the run must stop.
     bool hintOutput();

@@ -1,9 +1,11 @@
 #include "kqfileid.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <system_error>
 #include <tuple>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -50,7 +52,22 @@ kqFileId::kqFileId(const kqString& name) : exists(false), plain(true), device(0)
     path = failed ? std::string(target.data) : absolute.string();
 }
 
+bool kqFileId::isOpenOn(int fd) const {
+    struct stat info;
+    return exists && fstat(fd, &info) == 0 && info.st_dev == device && info.st_ino == inode;
+}
+
 bool kqFileId::operator<(const kqFileId& other) const {
     return std::tie(exists, device, inode, path) <
            std::tie(other.exists, other.device, other.inode, other.path);
+}
+
+int kqConsoleDescriptor(const kqString& name) {
+    const kqFileId id(name);
+    if (!id.isPlainFile())
+        return -1;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
+        if (id.isOpenOn(fd))
+            return fd;
+    return -1;
 }

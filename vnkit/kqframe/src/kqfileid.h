@@ -20,6 +20,8 @@ public:
     // A plain file, or one not made yet: what two writers write over each other is lost. A
     // device or a pipe keeps nothing.
     bool isPlainFile() const { return plain; }
+    // Whether this is the file open on the descriptor; a file not made yet is open on none.
+    bool isOpenOn(int fd) const;
 
     bool operator<(const kqFileId& other) const;
 
@@ -30,3 +32,10 @@ private:
     ino_t inode;
     std::string path; // of a file not made yet
 };
+
+// Standard output or standard error (their descriptor, in that order) when the name, however
+// spelt (/dev/stdout, /proc/self/fd/1, the path the shell redirected to), stands for the
+// regular file that descriptor writes, else -1. Opened anew by name, that file would be cut
+// short or written over; a terminal, a pipe or a device keeps nothing to lose and is no such
+// file.
+int kqConsoleDescriptor(const kqString& name);

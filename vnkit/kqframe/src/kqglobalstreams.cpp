@@ -18,10 +18,11 @@ kqIStream g_istrm;
 i_stream& c_in = *new i_stream(stdin);
 o_stream& c_out = *new o_stream(stdout);
 
-void flushOutputStreams() {
-    g_ostrm.flush();
-    g_cstrm.flush();
-    g_qstrm.flush();
-    g_ustrm.flush();
-    g_mstrm.flush();
+void closeOutputStreams() {
+    g_cstrm.releaseOwn();
+    g_qstrm.releaseOwn();
+    g_ustrm.releaseOwn();
+    g_mstrm.releaseOwn();
+    g_ostrm.releaseOwn();
+    c_out.flush();
 }

@@ -1,9 +1,11 @@
 // The session's main sequence: binding the library, parsing the keys, applying the library
 // settings, collecting the library lines, then either listing the tests or reading the common
-// data and running them. The order of the steps is the run's contract.
+// data and running them; and the run's end, which finishes every file before the signal file.
+// The order of the steps is the run's contract.
 #include "kq.h"
 
 #include "kqcpuidtest.h"
+#include "kqdata.h"
 #include "kqentrypoints.h"
 #include "kqlibinfo.h"
 #include "kqlibstart.h"
@@ -21,6 +23,11 @@ constexpr char kIntegrated[] = "\nTovak ZEP Core library functions have been int
 constexpr char kLibrariesSet[] = "Tovak ZEP libraries information has been set into KQ\n";
 // The pseudo-test's source is the session unit, whose file title names it.
 constexpr char kSessionSource[] = "vnkit/kqframe/src/kq";
+
+// The exit statuses besides 0. A FATAL stop comes before the measuring, so it keeps its 1 even
+// when a write had failed as well.
+constexpr int kExitFatalStop = 1;
+constexpr int kExitWriteFailed = 2;
 
 void bindLibrary() {
     zepEnvironment();
@@ -75,9 +82,19 @@ int kqSession::run(int argc, char** argv) {
         result = measure();
     else
         pTestList->date.stopTime = time(nullptr);
-    outputSignal();
+    runDate = pTestList->date;
     deleteTests();
     return result;
+}
+
+int kqSession::endRun() {
+    g_istrm.deleteIniFile();
+    closeOutputStreams();
+    outputSignal();
+    c_out.flush(); // the report of a signal file that could not be written
+    if (fatalStop)
+        return kExitFatalStop;
+    return anyFileWriteFailed() ? kExitWriteFailed : 0;
 }
 
 // Parsing, the library settings and lines, the sorting and the header; false when the run

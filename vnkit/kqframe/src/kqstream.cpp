@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -152,7 +153,11 @@ io_stream::io_stream(kqString name, int flags, bool report)
     const kqString mode = openMode(flags);
     if (name.length > 0)
         name = resolveName(name, flags);
-    if (name.length > 0 && mode.length > 0)
+    const bool writes = (flags & kIosRead) == 0 && mode.length > 0;
+    const int consoleFd = writes && name.length > 0 ? kqConsoleDescriptor(name) : -1;
+    if (consoleFd >= 0)
+        shareConsoleFile(consoleFd);
+    else if (name.length > 0 && mode.length > 0)
         file = std::fopen(name.data, mode.data);
     if (file != nullptr && isDirectory(file)) {
         std::fclose(file);
@@ -164,6 +169,29 @@ io_stream::io_stream(kqString name, int flags, bool report)
         writtenName = name;
     if (file != nullptr && (flags & kIosRead) != 0)
         readName = name;
+}
+
+// The duplicate shares the console's offset and mode, so the texts of both follow each other in
+// the file. fdopen's "w" truncates nothing and, unlike "a", leaves an O_APPEND of the shared
+// file as the shell set it. The duplicate gets a number above the standard three, so that it
+// never stands in for standard input where that is closed.
+void io_stream::shareConsoleFile(int fd) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (copy < 0)
+        return;
+    file = fdopen(copy, "w");
+    if (file == nullptr) {
+        ::close(copy);
+        return;
+    }
+    // Unbuffered, each text reaches the file when it is written, in its turn with the console's.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    console = fd == STDOUT_FILENO ? stdout : stderr;
+}
+
+void io_stream::keepConsoleOrder() {
+    if (console != nullptr)
+        std::fflush(console);
 }
 
 io_stream::io_stream(FILE* standard)
@@ -257,6 +285,7 @@ o_stream& operator<<(o_stream& stream, const kqString& text) {
         std::printf("%s", text.data);
         return stream;
     }
+    stream.keepConsoleOrder();
     if (text.length > 0 && stream.takeOwedLineEnd())
         stream.checkWritten(std::fputc('\n', stream.file) != EOF);
     stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
@@ -264,11 +293,11 @@ o_stream& operator<<(o_stream& stream, const kqString& text) {
 }
 
 // Only a regular file has a last character to read back; one that cannot be read is taken as
-// it ends.
+// it ends. In the console's own file the console's text comes first, and it ends its lines.
 void o_stream::keepCutLineApart(const kqString& name) {
     struct stat info;
-    if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size == 0)
+    if (file == nullptr || sharesConsoleFile() || fstat(fileno(file), &info) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_size == 0)
         return;
     std::ifstream in(name.data, std::ios::binary);
     char last = '\n';
@@ -294,6 +323,7 @@ void o_stream::writeWhole(const kqString& text) {
         writeWhole(kqString("\n") + text);
         return;
     }
+    keepConsoleOrder();
     flush();
     const char* rest = text.data;
     size_t left = text.length;

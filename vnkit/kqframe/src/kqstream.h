@@ -43,13 +43,23 @@ protected:
     void checkWritten(bool succeeded);
     // Ends the reading of the file for good; a file read by name reports the reason once.
     bool failRead(const kqString& reason);
+    // Whether the name opened stands for the console's own file, written through a duplicate.
+    bool sharesConsoleFile() const { return console != nullptr; }
+    // Before a write to the console's file: the console's text still in its buffer goes first.
+    void keepConsoleOrder();
 
 private:
+    // A name written to that stands for the regular file of standard output or error is
+    // written through a duplicate of that descriptor: opened anew, the file would be truncated
+    // or written over from its start.
+    void shareConsoleFile(int fd);
+
     bool ownsFile;
     kqString writtenName; // set for a file opened by name for writing: its failures are reported
     kqString readName;    // set for a file opened by name for reading: its failures are reported
     bool failed;
     bool readError;
+    FILE* console = nullptr; // the standard stream whose file this one shares, else null
 };
 
 // A line longer than this ends the reading of its file as a failed read. Real lines (ini items,
@@ -228,9 +238,11 @@ private:
 extern kqOStream g_ostrm; // the console and its listing copies
 extern kqUStream g_ustrm; // the summary table
 
-// Flushes the files of every output stream, so that a write failure still held in a buffer is
-// found and reported now rather than as the files close at exit.
-void flushOutputStreams();
+// Closes the files every output stream opened, the tables' before the console's copies, so that
+// a failure found as a file closes is reported to every console file still open; the console
+// itself is flushed. Done before the exit status is taken: a failure still held in a buffer
+// would show only at exit, too late for it. The streams then write to the console alone.
+void closeOutputStreams();
 
 // g_ostrm's output level for a scope; the level in force before comes back when it ends.
 class kqOutLevelGuard {

@@ -2,6 +2,8 @@
 // and the signal file that tells a watcher the run has ended (and is gone while it runs).
 #include "kq.h"
 #include "kqcstream.h"
+#include "kqfileid.h"
+#include "kqreplacefile.h"
 #include "kqreport.h"
 #include "kqreportformat.h"
 #include "kqreportsum.h"
@@ -9,11 +11,13 @@
 #include "kqtest.h"
 #include "kqtestlist.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -24,6 +28,64 @@ namespace {
 int elapsedSeconds(const kqDate& date) {
     const double seconds = std::difftime(date.stopTime, date.startTime);
     return seconds < INT_MAX ? static_cast<int>(seconds) : INT_MAX;
+}
+
+// The elapsed time, the end date as ctime gives it (with its own line end) and an empty line.
+kqString signalText(const kqDate& date) {
+    kqString text = kqReportFormat::getTimeStr(elapsedSeconds(date));
+    text << "\n";
+    const time_t end = date.stopTime;
+    // ctime has no text for a time it cannot represent; the file keeps its three lines.
+    const char* calendar = std::ctime(&end);
+    text << (calendar != nullptr ? calendar : "\n") << "\n";
+    return text;
+}
+
+// A plain file of one name, in a directory that takes new names, and not the console's own
+// file: a new file may take its place, and no other name loses its file.
+bool isReplaceable(const kqString& name, const struct stat& info) {
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || kqConsoleDescriptor(name) >= 0)
+        return false;
+    const kqString directory = name.getFileDir();
+    return access(directory.length > 0 ? directory.data : ".", W_OK) == 0;
+}
+
+// Writes the signal to a temporary file that then takes the name, so that a waiting script
+// sees it whole or not at all; a failure is reported. False, with nothing done, when the name
+// stands for something to be written where it is: a symbolic link, a file of several names, a
+// device or a pipe, the console's file.
+bool replaceSignal(const kqString& name, const kqString& text) {
+    struct stat info;
+    const bool absent = lstat(name.data, &info) != 0;
+    if (absent ? errno != ENOENT : !isReplaceable(name, info))
+        return false;
+    const std::unique_ptr<kqReplacementFile> file =
+        absent ? std::make_unique<kqReplacementFile>(name)
+               : std::make_unique<kqReplacementFile>(name, info);
+    if (file->cannotKeepOwner())
+        return false;
+    const int reason = file->commit(text);
+    if (reason != 0)
+        reportUnwritten(name, reason);
+    return true;
+}
+
+// Names there stand for devices and for files that processes hold open (/dev/stdout,
+// /proc/self/fd/1): what they lead to is no earlier run's signal.
+bool liesInSystemTree(const std::filesystem::path& name) {
+    std::error_code failed;
+    const std::filesystem::path path = std::filesystem::absolute(name, failed).lexically_normal();
+    auto part = path.begin(); // the root
+    if (failed || part == path.end() || ++part == path.end())
+        return false;
+    return *part == "dev" || *part == "proc";
+}
+
+// The files the console and standard input are belong to whoever started the run.
+bool isOpenAsStandardStream(const kqString& name) {
+    const kqFileId file(name);
+    return file.isOpenOn(STDIN_FILENO) || file.isOpenOn(STDOUT_FILENO) ||
+           file.isOpenOn(STDERR_FILENO);
 }
 
 void cellsToCStream(std::initializer_list<const char*> titles) {
@@ -96,16 +158,19 @@ void kqSession::outputFooter() {
     g_ustrm << end;
 }
 
-// Only a plain file can be an earlier run's signal: a device or a pipe named by -g stays. The file
-// a symbolic link leads to goes and the link stays, so the new signal appears where the old one
-// was; a file its directory does not let go is emptied instead.
+// Only a plain file can be an earlier run's signal: a device or a pipe named by -g stays, and so
+// does the file the console or standard input is (whatever name leads there) and anything
+// reached through /dev or /proc. The file a symbolic link leads to goes and the link stays, so
+// the new signal appears where the old one was; a file its directory does not let go is emptied
+// instead.
 void kqSession::removeOldSignal() {
-    if (sglName.length == 0)
+    if (sglName.length == 0 || liesInSystemTree(sglName.data))
         return;
     std::error_code missing;
     const std::filesystem::path target = std::filesystem::canonical(sglName.data, missing);
     struct stat info;
-    if (missing || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (missing || liesInSystemTree(target) || stat(target.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode) || isOpenAsStandardStream(target.c_str()))
         return;
     if (std::remove(target.c_str()) == 0)
         return;
@@ -113,17 +178,18 @@ void kqSession::removeOldSignal() {
     [[maybe_unused]] const int emptied = truncate(target.c_str(), 0);
 }
 
+// Written where the name stands when it cannot take the name's place whole; a failure to open or
+// write it is a failed write, as for any file of the run.
 void kqSession::outputSignal() {
     if (sglName.length == 0)
         return;
-    o_stream file(sglName, kIosWrite | kIosUnresolved, true);
-    if (!file.isOpen())
+    const kqString text = signalText(runDate);
+    if (replaceSignal(sglName, text))
         return;
-    const time_t end = pTestList->date.stopTime;
-    file << kqReportFormat::getTimeStr(elapsedSeconds(pTestList->date));
-    file << "\n";
-    // ctime has no text for a time it cannot represent; the file keeps its three lines.
-    const char* calendar = std::ctime(&end);
-    file << (calendar != nullptr ? calendar : "\n");
-    file << "\n";
+    o_stream file(sglName, kIosWrite | kIosUnresolved, false);
+    if (!file.isOpen()) {
+        reportUnwritten(sglName, errno);
+        return;
+    }
+    file << text;
 }

@@ -1,0 +1,82 @@
+// Runs whose console the shell redirected into a file that a file key or -g names as well
+// (/dev/stdout, /proc/self/fd/1, /dev/stderr, or the file's own path): the file keeps what it
+// held, and the run's texts follow in the order they were written.
+#include "veltrum_files.h"
+#include "veltrum_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// What seq 1 1000 writes: a log that earlier commands left.
+std::string earlierLog() {
+    std::string log;
+    for (int line = 1; line <= 1000; ++line)
+        log += std::to_string(line) + "\n";
+    return log;
+}
+
+// Every signal file is this long: the elapsed time, the ctime date and an empty line.
+constexpr size_t kSignalSize = 35;
+
+// The text a run added to history.log, which held the earlier log when the shell opened it
+// for the run's console; what the shell kept of it (all, or nothing for ">") must stand whole
+// before.
+std::string addedToTheLog(const char* args, const char* redirections, const std::string& kept) {
+    const VeltrumDir program;
+    program.dir.write("history.log", earlierLog());
+    const RunOutcome outcome = program.runRedirected(args, redirections);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
+    const std::string log = program.dir.read("history.log");
+    EXPECT_EQ(log.substr(0, kept.size()), kept);
+    return log.size() < kept.size() ? "" : log.substr(kept.size());
+}
+
+// -g naming the log the console goes to: the start of the run leaves it alone, and its end
+// writes the signal after everything else in it.
+TEST(ConsoleFiles, ASignalFileNamingTheConsolesLogFollowsIt) {
+    const struct {
+        const char* args;
+        const char* redirections;
+        bool consoleInLog; // whether the console's text goes to the log too
+    } cases[] = {
+        {"-v -g/dev/stdout", ">>history.log", true},
+        {"-v -g/proc/self/fd/1", ">>history.log", true},
+        {"-v -ghistory.log", ">>history.log", true},
+        {"-v -g/dev/stderr", "2>>history.log", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + c.redirections);
+        const std::string added = addedToTheLog(c.args, c.redirections, earlierLog());
+        ASSERT_GE(added.size(), kSignalSize) << added;
+        EXPECT_EQ(contains(added, "Command line options: \n-v: "), c.consoleInLog) << added;
+        EXPECT_TRUE(isSignalFile(added.substr(added.size() - kSignalSize))) << added;
+    }
+}
+
+// A table key naming the console's file: the table's rows stand after the console's text of
+// the moment, nothing written over and nothing of the earlier log lost. The runs list the
+// tests, so the table gets the run title rows right after the console's header box.
+TEST(ConsoleFiles, ATableNamingTheConsolesFileWritesInTurnWithIt) {
+    const struct {
+        const char* args;
+        const char* redirections;
+        std::string kept; // what the shell keeps of the log
+    } cases[] = {
+        {"-e -r/dev/stdout", ">>history.log", earlierLog()},
+        {"-e -R/proc/self/fd/1", ">history.log", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + c.redirections);
+        const std::string added = addedToTheLog(c.args, c.redirections, c.kept);
+        const size_t end =
+            findInOrder(added, {"Command line options: \n", kHeader, "\nCPU,", "\nStart,",
+                                "   #\tFunction\tTest\tSource\t\n", "\tzepsCRC24c_8u\t"});
+        EXPECT_NE(end, std::string::npos) << added;
+        EXPECT_EQ(added.find('\0'), std::string::npos) << "a hole where text was written over";
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "capture.h"
 #include "console.h"
 #include "emulated_reservation.h"
+#include "redirect.h"
 #include "small_file_system.h"
 #include "temp_dir.h"
 
@@ -239,6 +240,31 @@ TEST_F(KqIniFileRewrite, TheReplacementKeepsOwnerAndMode) {
     EXPECT_EQ(after.st_gid, kNobody);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(tree(dir), std::set<std::string>{"t.ini"});
+}
+
+// The file the console was redirected to, however it is named, keeps the console's text and
+// takes the new text after it, through the console's own descriptor.
+TEST_F(KqIniFileRewrite, TheConsolesOwnFileTakesTheNewTextAfterTheConsoles) {
+    for (const std::string name : {"", "/dev/stdout", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name.empty() ? "the file's own path" : name);
+        TempDir place;
+        place.write("history.log", "1\n2\n");
+        const std::string log = place.file("history.log");
+        const struct stat before = statOf(log);
+        bool opened = false;
+        {
+            const RedirectGuard console(STDOUT_FILENO, log, O_WRONLY | O_APPEND);
+            std::printf("console\n");
+            kqIniFile ini;
+            opened = ini.open((name.empty() ? log : name).c_str(), true);
+            ini.write("s", "j", "2", "");
+            ini.close();
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(place.read("history.log"), "1\n2\nconsole\n\n[s]\nj=2\n");
+        EXPECT_EQ(statOf(log).st_ino, before.st_ino);
+        EXPECT_EQ(tree(place), std::set<std::string>{"history.log"});
+    }
 }
 
 // The temporary file takes a name beside the file's, which must fit where the file's own name

@@ -1,5 +1,6 @@
 #include "kqinifile.h"
 
+#include "kqfileid.h"
 #include "kqreplacefile.h"
 #include "kqstream.h"
 #include "kqtextbuffer.h"
@@ -130,6 +131,14 @@ int writeInPlace(const kqString& target, const kqString& content) {
     return written != 0 ? written : closed;
 }
 
+// The file standard output or error was redirected to takes the text after the console's own,
+// at the offset the two share: replaced or written over, it would lose the console's text.
+int addToConsoleFile(int fd, const kqString& content) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return writeAll(fd, content);
+}
+
 // 0 when the file holds the whole content, else the reason it does not; a failure leaves the
 // old text as it was.
 int rewrite(const kqString& name, const kqString& content) {
@@ -138,6 +147,9 @@ int rewrite(const kqString& name, const kqString& content) {
     const Rewrite kind = rewriteKind(target, info);
     if (kind == Rewrite::kRefused)
         return EACCES;
+    const int console = kqConsoleDescriptor(target);
+    if (console >= 0)
+        return addToConsoleFile(console, content);
     if (kind == Rewrite::kReplace) {
         kqReplacementFile replacement(target, info);
         if (!replacement.cannotKeepOwner())

@@ -57,20 +57,38 @@ private:
 // binary file) would otherwise grow one line without end.
 inline constexpr std::size_t kMaxLineLength = std::size_t{16} << 20; // 16 MiB
 
+// A file longer than this, line ends included, ends its reading as a failed read: a file of
+// lines without end (/dev/urandom, an endless pipe) would otherwise be held without bound. Real
+// ini, response and .cfg files hold kilobytes, and a 50 MB ini file still reads in seconds.
+inline constexpr std::size_t kMaxFileSize = std::size_t{256} << 20; // 256 MiB
+
 class i_stream : public io_stream {
 public:
-    using io_stream::io_stream;
-    explicit i_stream(FILE* standard) : io_stream(standard) {}
+    // The size limit is the file's unless a caller, such as a test, gives a smaller one.
+    i_stream(kqString name, int flags, bool report, std::size_t sizeLimit = kMaxFileSize)
+        : io_stream(name, flags, report), sizeLimit(sizeLimit) {}
+    explicit i_stream(FILE* standard) : io_stream(standard), sizeLimit(kMaxFileSize) {}
 
     // One line without its line end: a line feed, a carriage return and line feed (the
     // carriage return stays in the text) or a lone carriage return. False at the end of the
-    // file, and when the read failed or the line is longer than kMaxLineLength bytes: then
-    // readFailed() tells it, and no further line is read.
+    // file, and when the read failed, the line is longer than kMaxLineLength bytes or the file
+    // longer than its size limit: then readFailed() tells it, and no further line is read.
     bool getline(kqString& out);
 
 private:
-    // Takes the line end that a carriage return begins.
-    void endAtCarriageReturn(std::string& line);
+    bool readLine(kqString& out);
+    // The next byte of the file; EOF at its end, and kPastSizeLimit for a byte past the limit.
+    int takeByte();
+    // Counts a byte taken; false, and nothing counted, when it lies past the size limit.
+    bool countTaken();
+    // Takes the line end that a carriage return begins: '\n', the end of the line, or
+    // kPastSizeLimit when the line end lies past the size limit.
+    int endAtCarriageReturn(std::string& line);
+
+    static constexpr int kPastSizeLimit = EOF - 1; // neither a byte nor the end of the file
+
+    std::size_t sizeLimit;
+    std::size_t bytesTaken = 0;
 };
 
 class o_stream : public io_stream {

@@ -23,6 +23,8 @@ public:
     TempDir dir;
     // The file-size limit in bytes that the runs start under; none unless a test sets one.
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    // The address-space limit in bytes that the runs start under; none unless a test sets one.
+    rlim_t memoryLimit = RLIM_INFINITY;
 
     // The real veltrum, or another program of this build given by its path.
     explicit VeltrumDir(const char* program = VELTRUM_PROGRAM) {
@@ -51,9 +53,9 @@ public:
         dir.write("stdin.txt", input);
         // The runner is empty for a native build, the emulator where the kernel runs no
         // programs of the build's word size.
-        const std::string command = "cd '" + dir.dir() + folder + "' && " + launcher +
-                                    VELTRUM_RUNNER " " + program + " " + args + " 2>&1 <'" +
-                                    dir.file("stdin.txt") + "'";
+        const std::string command = "cd '" + dir.dir() + folder + "' && " + memoryLimitSetting() +
+                                    launcher + VELTRUM_RUNNER " " + program + " " + args +
+                                    " 2>&1 <'" + dir.file("stdin.txt") + "'";
         FILE* pipe = startWithinFileSizeLimit(command);
         RunOutcome outcome{"", -1};
         char buffer[4096];
@@ -66,6 +68,14 @@ public:
 
 private:
     std::string launcher; // what starts the runs as another user; empty for the tests' own
+
+    // Set by the shell that starts the run: lowered in this process, the limit would bind its
+    // own allocations while it starts the run.
+    std::string memoryLimitSetting() const {
+        if (memoryLimit == RLIM_INFINITY)
+            return "";
+        return "ulimit -v " + std::to_string(memoryLimit / 1024) + " && ";
+    }
 
     // The shell and the program inherit the lowered limit; this process has its own back as
     // soon as they are started.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -118,6 +119,17 @@ bool anyFileWriteFailed() {
     return s_fileWriteFailed;
 }
 
+// The message is whole before any of it is written: memory that runs out while it is built
+// leaves no part of it on the console and no message begun.
+void reportUnread(const kqString& name, const kqString& reason) {
+    const kqString message = kqString("-- Can't read file ") + name + ": " + reason + "\n";
+    g_ostrm << MSG_FAIL << message << MSG_END;
+}
+
+const char* outOfMemory() {
+    return std::strerror(ENOMEM);
+}
+
 void reportUnopened(const kqString& name, int flags) {
     g_ostrm << MSG_FAIL;
     if (name.length > 0)
@@ -187,8 +199,7 @@ void io_stream::checkWritten(bool succeeded) {
 bool io_stream::failRead(const kqString& reason) {
     readError = true;
     if (readName.length > 0)
-        g_ostrm << MSG_FAIL << "-- Can't read file " << readName << ": " << reason << "\n"
-                << MSG_END;
+        reportUnread(readName, reason);
     return false;
 }
 
@@ -213,11 +224,22 @@ void io_stream::flush() {
     checkWritten(std::fflush(file) == 0 && !std::ferror(file));
 }
 
+// A line that cannot be held gives its memory back before the failure is reported. When even the
+// report cannot be held, the allocation failure goes on to the caller, which lets go of what
+// the file gave before it reports the failure itself.
 bool i_stream::getline(kqString& out) {
     out = "";
     if (file == nullptr || readFailed())
         return false;
-    return readLine(out);
+    try {
+        return readLine(out);
+    } catch (const std::bad_alloc&) {
+        return failOutOfMemory();
+    }
+}
+
+bool i_stream::failOutOfMemory() {
+    return failRead(outOfMemory());
 }
 
 // The line gathers in a buffer that doubles and becomes a text once. A NUL ends the text: it

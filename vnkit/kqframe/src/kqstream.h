@@ -59,7 +59,9 @@ inline constexpr std::size_t kMaxLineLength = std::size_t{16} << 20; // 16 MiB
 
 // A file longer than this, line ends included, ends its reading as a failed read: a file of
 // lines without end (/dev/urandom, an endless pipe) would otherwise be held without bound. Real
-// ini, response and .cfg files hold kilobytes, and a 50 MB ini file still reads in seconds.
+// ini, response and .cfg files hold kilobytes, and a 50 MB ini file still reads in seconds; what
+// is held of a file near the limit may not fit a 32-bit process, and then the read ends for want
+// of memory like any other.
 inline constexpr std::size_t kMaxFileSize = std::size_t{256} << 20; // 256 MiB
 
 class i_stream : public io_stream {
@@ -71,9 +73,14 @@ public:
 
     // One line without its line end: a line feed, a carriage return and line feed (the
     // carriage return stays in the text) or a lone carriage return. False at the end of the
-    // file, and when the read failed, the line is longer than kMaxLineLength bytes or the file
-    // longer than its size limit: then readFailed() tells it, and no further line is read.
+    // file, and when the read failed, the line is longer than kMaxLineLength bytes, the file
+    // longer than its size limit or the line too long to hold in memory: then readFailed()
+    // tells it, and no further line is read. Throws std::bad_alloc only when not even the
+    // report of the failure can be held.
     bool getline(kqString& out);
+    // What was read of the file cannot be held in memory: the reading ends as a failed one,
+    // reported as such. Returns false.
+    bool failOutOfMemory();
 
 private:
     bool readLine(kqString& out);
@@ -118,6 +125,12 @@ void reportUnopened(const kqString& name, int flags);
 
 // The file layer's report of a file whose writing failed, with the system's reason.
 void reportUnwritten(const kqString& name, int reason);
+
+// The file layer's report of a file whose reading failed, with the reason.
+void reportUnread(const kqString& name, const kqString& reason);
+
+// The reason a read gives when what it read cannot be held in memory.
+const char* outOfMemory();
 
 // Whether the name, taken as given, could be opened to write without creating or changing
 // anything now: an existing file that is writable, or a missing one in a writable directory

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -174,6 +176,35 @@ TEST(VeltrumSetUpFailures, StopWithStatusOneAndLeaveEveryFileAsItWas) {
         expectStopped(program.run(c.args), c.fatalLine);
         expectEarlierFilesKept(program.dir);
     }
+}
+
+// Lines of NULs that the file system keeps as holes, so that a file of hundreds of MiB takes
+// next to no room and the reader, which holds nothing of a line after a NUL, next to no memory.
+// False when the file takes its full room: this file system keeps no holes.
+bool writeSparseLines(const std::string& path, int lines, off_t lineLength) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (int i = 1; i <= lines; ++i)
+        pwrite(fd, "\n", 1, i * lineLength - 1);
+    struct stat info;
+    fstat(fd, &info);
+    close(fd);
+    return info.st_blocks * 512 < info.st_size / 2;
+}
+
+// Every file read has a size limit, line ends included: a response file past it stops the run.
+TEST(VeltrumSetUpFailures, AResponseFileLongerThanTheFileLimitStopsTheRun) {
+    const VeltrumDir program;
+    writeFiles(program.dir, kEarlierFiles);
+    constexpr off_t kLine = off_t{16} << 20; // as long as a line may be
+    constexpr int kLines = 17;               // 272 MiB, 16 MiB past the limit
+    if (!writeSparseLines(program.dir.file("past.rsp"), kLines, kLine))
+        GTEST_SKIP() << "the temporary directory's file system keeps no sparse files";
+    const RunOutcome outcome = program.run("-o -r -q -u -@past.rsp");
+    EXPECT_TRUE(contains(outcome.console,
+                         "-- Can't read file ./past.rsp: file longer than 268435456 bytes\n"))
+        << outcome.console;
+    expectStopped(outcome, kOutputFatal);
+    expectEarlierFilesKept(program.dir);
 }
 
 // Nobody may write the ini file: root, whom the system lets write it, leaves it alone too.

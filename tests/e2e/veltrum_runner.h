@@ -24,6 +24,8 @@ public:
     TempDir dir;
     // The file-size limit in bytes that the runs start under; none unless a test sets one.
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    // The address-space limit in bytes that the runs start under; none unless a test sets one.
+    rlim_t memoryLimit = RLIM_INFINITY;
 
     // The real veltrum, or another program of this build given by its path.
     explicit VeltrumDir(const char* program = VELTRUM_PROGRAM) {
@@ -76,9 +78,9 @@ private:
         dir.write("stdin.txt", input);
         // The runner is empty for a native build, the emulator where the kernel runs no
         // programs of the build's word size.
-        const std::string command = "cd '" + dir.dir() + folder + "' && " + launcher +
-                                    VELTRUM_RUNNER " " + program + " " + args + " " + redirections +
-                                    " <'" + dir.file("stdin.txt") + "'";
+        const std::string command = "cd '" + dir.dir() + folder + "' && " + memoryLimitSetting() +
+                                    launcher + VELTRUM_RUNNER " " + program + " " + args + " " +
+                                    redirections + " <'" + dir.file("stdin.txt") + "'";
         FILE* pipe = startWithinFileSizeLimit(command);
         RunOutcome outcome{"", -1};
         char buffer[4096];
@@ -115,6 +117,14 @@ private:
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.dir()))
             owned = lchown(entry.path().c_str(), kNobody, kNobody) == 0 && owned;
         return owned;
+    }
+
+    // Set by the shell that starts the run: lowered in this process, the limit would bind its
+    // own allocations while it starts the run.
+    std::string memoryLimitSetting() const {
+        if (memoryLimit == RLIM_INFINITY)
+            return "";
+        return "ulimit -v " + std::to_string(memoryLimit / 1024) + " && ";
     }
 
     // The shell and the program inherit the lowered limit; this process has its own back as

@@ -52,38 +52,56 @@ void split(const kqString& source, const kqString& separators) {
     require(source.parse(a, b, separators) == count);
 }
 
+// A line of a file and where it ends, its line end included.
+struct Line {
+    std::string text;
+    size_t end;
+};
+
 // The lines of a file as the reader must give them: each ends at a line feed, at a carriage
 // return and line feed (the carriage return stays in the line) or at a lone carriage return,
 // and is cut at its first NUL.
-std::vector<std::string> linesOf(const std::string& content) {
-    std::vector<std::string> lines;
+std::vector<Line> linesOf(const std::string& content) {
+    std::vector<Line> lines;
     std::string line;
-    const auto end = [&] {
-        lines.push_back(line.c_str());
+    const auto end = [&](size_t at) {
+        lines.push_back({line.c_str(), at});
         line.clear();
     };
     for (size_t i = 0; i < content.size(); ++i) {
         const char c = content[i];
         if (c == '\n') {
-            end();
+            end(i + 1);
         } else if (c == '\r') {
             if (i + 1 < content.size() && content[i + 1] == '\n') {
                 line += c;
                 ++i;
             }
-            end();
+            end(i + 1);
         } else {
             line += c;
         }
     }
     const char last = content.empty() ? '\n' : content.back();
     if (last != '\n' && last != '\r')
-        end();
+        end(content.size());
     return lines;
 }
 
-// Each line read is its line of the file, and no line comes back that the file does not hold;
-// the end of the file is no failed read. A byte 0x02 stands for a long run of text.
+// Each line read is its line of the file, and no line comes back that the file does not hold.
+// Within a size limit come the lines that end within it; the reading of a longer file then
+// fails, and the end of a file within the limit is no failed read.
+void readLinesWithin(const std::string& path, const std::string& content, size_t limit) {
+    i_stream in(path.c_str(), kIosRead | kIosUnresolved, false, limit);
+    kqString line;
+    for (const Line& expected : linesOf(content))
+        if (expected.end <= limit)
+            require(in.getline(line) && expected.text == line.data);
+    require(!in.getline(line) && in.readFailed() == (content.size() > limit));
+}
+
+// The file under the limit of every file read, and under one the input's first byte places
+// between none and the file's length. A byte 0x02 stands for a long run of text.
 void readLines(const uint8_t* data, size_t size) {
     std::string content;
     for (size_t i = 0; i < size; ++i) {
@@ -94,11 +112,8 @@ void readLines(const uint8_t* data, size_t size) {
     }
     const std::string path =
         scratchFile("lines", reinterpret_cast<const uint8_t*>(content.data()), content.size());
-    i_stream in(path.c_str(), kIosRead | kIosUnresolved, false);
-    kqString line;
-    for (const std::string& expected : linesOf(content))
-        require(in.getline(line) && expected == line.data);
-    require(!in.getline(line) && !in.readFailed());
+    readLinesWithin(path, content, kMaxFileSize);
+    readLinesWithin(path, content, size > 0 ? content.size() * data[0] / 255 : 0);
     std::remove(path.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include "capture.h"
 #include "console.h"
 #include "kqcstream.h"
+#include "line_reads.h"
 #include "redirect.h"
 #include "temp_dir.h"
 
@@ -544,6 +545,7 @@ TEST(KqIStreamGetline, ANulEndsTheTextOfItsLine) {
         {firstPiece + nul + beyondOnePiece + "\nnext", {firstPiece, "next"}},
         {beyondOnePiece + nul + "[evil]\n", {beyondOnePiece}},
         {"short" + nul + "[evil]\nnext", {"short", "next"}},
+        {"cr" + nul + "lf\r\nnext", {"cr", "next"}},
         {nul + beyondOnePiece, {""}},
     };
     TempDir dir;
@@ -612,15 +614,44 @@ TEST(KqIStreamGetline, AFailedReadIsNoEndOfFile) {
         i_stream in(c.path.c_str(), kIosRead | kIosUnresolved, true);
         ASSERT_TRUE(in.isOpen());
         std::vector<std::string> lines;
-        const std::string shown = captureStdout([&] {
-            kqString line;
-            while (in.getline(line))
-                lines.push_back(line.data);
-            EXPECT_FALSE(in.getline(line)) << "no line after the failure";
-        });
+        const std::string shown = readEveryLine(in, lines);
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(in.readFailed(), c.failed);
         EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// Every byte counts towards a file's size limit, line ends included: a file as long as the limit
+// reads whole, and a byte more ends the reading after the lines before it, as a failed read.
+TEST(KqIStreamGetline, AFileLongerThanItsSizeLimitFailsTheRead) {
+    ConsoleGuard console{OUT_ERR};
+    TempDir dir;
+    const std::string path = dir.file("sized.txt");
+    const struct {
+        const char* content;
+        std::size_t limit;
+        std::vector<std::string> lines;
+        bool failed;
+    } cases[] = {
+        {"ab\ncd\n", 6, {"ab", "cd"}, false},
+        {"ab\ncd\n", 5, {"ab"}, true},
+        {"ab\ncd", 5, {"ab", "cd"}, false},
+        {"ab\r\ncd", 4, {"ab\r"}, true},
+        {"ab\r\ncd", 3, {}, true},   // the line feed of a CR LF lies past the limit
+        {"ab\rcd", 3, {"ab"}, true}, // the byte after a lone CR belongs to the next line
+        {"\n\n\n", 2, {"", ""}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.content)) + " within " +
+                     std::to_string(c.limit));
+        dir.write("sized.txt", c.content);
+        i_stream in(path.c_str(), kIosRead | kIosUnresolved, true, c.limit);
+        std::vector<std::string> lines;
+        const std::string shown = readEveryLine(in, lines);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(in.readFailed(), c.failed);
+        const std::string tooLong = ": file longer than " + std::to_string(c.limit) + " bytes\n";
+        EXPECT_EQ(shown, c.failed ? "-- Can't read file " + path + tooLong : "");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "kqstream.h"
 
+#include <new>
 #include <string>
 
 namespace {
@@ -16,6 +17,18 @@ bool looksLikeKey(const kqString& word) {
 
 bool isMarker(char c) {
     return c == '+' || c == '-' || c == '=';
+}
+
+// Line ends become blanks, so a key and its value may stand on separate lines. The text grows
+// in a buffer that doubles: a kqString would be copied whole for every line.
+std::string joinedLines(i_stream& file) {
+    std::string text;
+    kqString line;
+    while (file.getline(line)) {
+        text += line.data;
+        text += ' ';
+    }
+    return text;
 }
 
 } // namespace
@@ -104,21 +117,32 @@ bool kqCommandList::getArg(char key, kqString& out) const {
     return false;
 }
 
-// Line ends become blanks, so a key and its value may stand on separate lines. The text grows
-// in a buffer that doubles: a kqString would be copied whole for every line. A file read in
-// part gives no keys: its last key or value may be cut.
+// An allocation fails part of the way: the keys inserted so far go again, which takes no memory.
+bool kqCommandList::insertAllArgs(const char* text, iterator where) {
+    const iterator before = where->prev;
+    try {
+        insertArgs(text, where);
+        return true;
+    } catch (const std::bad_alloc&) {
+        erase(before != nullptr ? before->next : head, where);
+        return false;
+    }
+}
+
+// A file read in part gives no keys: its last key or value may be cut. Keys too many to hold in
+// memory are a failed read too.
 bool kqCommandList::insertFromFile(kqString name, iterator where) {
     i_stream file(name, kIosRead, true);
     if (!file.isOpen())
         return false;
-    std::string text;
-    kqString line;
-    while (file.getline(line)) {
-        text += line.data;
-        text += ' ';
+    try {
+        const std::string text = joinedLines(file);
+        if (file.readFailed())
+            return false;
+        if (insertAllArgs(text.c_str(), where))
+            return true;
+    } catch (const std::bad_alloc&) {
+        // Reported below, once the text is given back: the report takes memory of its own.
     }
-    if (file.readFailed())
-        return false;
-    insertArgs(text.c_str(), where);
-    return true;
+    return file.failOutOfMemory();
 }

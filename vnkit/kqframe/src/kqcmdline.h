@@ -22,12 +22,16 @@ public:
     void setArgs(const char* text);
     void insertArgs(const kqStringList& words, iterator where);
     void insertArgs(const char* text, iterator where);
+    // Inserts the keys of a text read from a file: all of them, or none, and false, when they
+    // cannot all be held in memory.
+    bool insertAllArgs(const char* text, iterator where);
     bool insertArg(kqString word, kqString next, iterator where);
     void setArg(char key, kqString value);
     bool isKey(char key) const;
     // The argument of the key's last occurrence.
     bool getArg(char key, kqString& out) const;
     // Inserts the keys of a response file, resolved against the input directory; false, with
-    // the failure reported and nothing inserted, when it cannot be opened or read.
+    // the failure reported and nothing inserted, when it cannot be opened or read, or its keys
+    // cannot be held in memory.
     bool insertFromFile(kqString name, iterator where);
 };

@@ -83,7 +83,11 @@ void kqSession::takeKeySource(int argc, char** argv) {
         pCmdList->setArgs(argc - 1, argv + 1);
         optionEcho += "\n";
     } else if (readCfgFile(line, name)) {
-        pCmdList->setArgs(line.data != nullptr ? line.data : "");
+        // Keys that cannot all be held are a .cfg file that fails to read.
+        if (!pCmdList->insertAllArgs(line.data != nullptr ? line.data : "", pCmdList->sentinel)) {
+            reportUnread(name, outOfMemory());
+            unopenedFile();
+        }
         optionEcho += kqString("read from ") + name + " file\n";
     } else if (pCmdLine != nullptr) {
         pCmdList->setArgs(pCmdLine->data != nullptr ? pCmdLine->data : "");

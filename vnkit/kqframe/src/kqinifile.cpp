@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +168,13 @@ bool writeText(const kqString& name, const kqString& content) {
     return reason == 0;
 }
 
+// The list owns an item once it is in; one that memory did not let in is deleted.
+template <class List, class Item>
+Item* appendNew(List& list, std::unique_ptr<Item> item) {
+    list.append(item.get());
+    return item.release();
+}
+
 // A name or value read from a line as the rewrite will write it (an inner carriage return
 // becomes a blank), so that two names that will be written alike are one name already.
 kqString asWritten(const kqString& text) {
@@ -195,7 +204,12 @@ bool kqIniFile::open(kqString name, bool updateMode) {
     i_stream in(fileName, kIosRead | kIosUnresolved, !update);
     struct stat info;
     if (in.isOpen()) {
-        readLines(in);
+        try {
+            readLines(in);
+        } catch (const std::bad_alloc&) {
+            close(); // what was held goes first: the report takes memory of its own
+            in.failOutOfMemory();
+        }
         if (in.readFailed())
             return forgetPartRead();
         opened = true;
@@ -370,9 +384,7 @@ kqValues* kqIniFile::getSectionValues(kqString section) const {
 }
 
 kqSectionItem* kqIniFile::addSection(const kqString& name) {
-    kqSectionItem* section = new kqSectionItem(name);
-    sections.append(section);
-    return section;
+    return appendNew(sections, std::make_unique<kqSectionItem>(name));
 }
 
 // An item met again keeps its place and its comment and takes the new value.
@@ -383,5 +395,5 @@ void kqIniFile::putItem(kqValues& values, const kqString& key, const kqString& v
         item->value = value;
         return;
     }
-    values.append(new kqValueItem{key, value, comment});
+    appendNew(values, std::unique_ptr<kqValueItem>(new kqValueItem{key, value, comment}));
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 // The index key of a name. kqString equality compares up to the first NUL, exactly and with
 // case, and so does this key.
@@ -34,10 +35,17 @@ public:
         return found != index.end() ? found->second->value : nullptr;
     }
 
-    // Appends at the end; a name already in the list keeps its first item in the index.
+    // Appends at the end; a name already in the list keeps its first item in the index. When
+    // memory runs out the list stays as it was, so that the caller still owns the item.
     void append(T* item) {
+        std::string key = kqNameKey(item->*Name);
         const iterator node = Base::insert(sentinel, item);
-        index.emplace(kqNameKey(item->*Name), node);
+        try {
+            index.emplace(std::move(key), node);
+        } catch (...) {
+            Base::erase(node);
+            throw;
+        }
     }
 
     // Takes the first item of that name out of the list and returns it, or null when there is

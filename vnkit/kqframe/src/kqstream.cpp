@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -98,10 +99,10 @@ bool isDirectory(FILE* file) {
     return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Why a line too long for the reader ends the read.
-kqString lineTooLong() {
-    kqString reason("line longer than ");
-    reason << static_cast<long long>(kMaxLineLength) << " bytes";
+// Why a line or a file too long for the reader ends the read.
+kqString longerThan(const char* what, std::size_t limit) {
+    kqString reason(what);
+    reason << " longer than " << static_cast<long long>(limit) << " bytes";
     return reason;
 }
 
@@ -117,6 +118,17 @@ void reportUnwritten(const kqString& name, int reason) {
 
 bool anyFileWriteFailed() {
     return s_fileWriteFailed;
+}
+
+// The message is whole before any of it is written: memory that runs out while it is built
+// leaves no part of it on the console and no message begun.
+void reportUnread(const kqString& name, const kqString& reason) {
+    const kqString message = kqString("-- Can't read file ") + name + ": " + reason + "\n";
+    g_ostrm << MSG_FAIL << message << MSG_END;
+}
+
+const char* outOfMemory() {
+    return std::strerror(ENOMEM);
 }
 
 void reportUnopened(const kqString& name, int flags) {
@@ -215,8 +227,7 @@ void io_stream::checkWritten(bool succeeded) {
 bool io_stream::failRead(const kqString& reason) {
     readError = true;
     if (readName.length > 0)
-        g_ostrm << MSG_FAIL << "-- Can't read file " << readName << ": " << reason << "\n"
-                << MSG_END;
+        reportUnread(readName, reason);
     return false;
 }
 
@@ -241,26 +252,46 @@ void io_stream::flush() {
     checkWritten(std::fflush(file) == 0 && !std::ferror(file));
 }
 
-// The line gathers in a buffer that doubles and becomes a text once. A NUL ends the text, and
-// the rest of the line up to its end goes with it. A read that fails is told from the end of
-// the file: the lines before it are not all the file holds.
+// A line that cannot be held gives its memory back before the failure is reported. When even the
+// report cannot be held, the allocation failure goes on to the caller, which lets go of what
+// the file gave before it reports the failure itself.
 bool i_stream::getline(kqString& out) {
     out = "";
     if (file == nullptr || readFailed())
         return false;
+    try {
+        return readLine(out);
+    } catch (const std::bad_alloc&) {
+        return failOutOfMemory();
+    }
+}
+
+bool i_stream::failOutOfMemory() {
+    return failRead(outOfMemory());
+}
+
+// The line gathers in a buffer that doubles and becomes a text once. A NUL ends the text: it
+// is the last byte held, and the rest of the line up to its end goes unheld. A read that fails
+// is told from the end of the file: the lines before it are not all the file holds.
+bool i_stream::readLine(kqString& out) {
     std::string line;
+    std::size_t length = 0;
+    bool cut = false;
     bool readAny = false;
-    for (int c; (c = getc_unlocked(file)) != EOF;) {
+    for (int c; (c = takeByte()) != EOF;) {
+        if (c == '\r')
+            c = endAtCarriageReturn(line);
+        if (c == kPastSizeLimit)
+            return failRead(longerThan("file", sizeLimit));
         readAny = true;
         if (c == '\n')
             break;
-        if (c == '\r') {
-            endAtCarriageReturn(line);
-            break;
-        }
-        if (line.size() == kMaxLineLength)
-            return failRead(lineTooLong());
-        line += static_cast<char>(c);
+        if (length == kMaxLineLength)
+            return failRead(longerThan("line", kMaxLineLength));
+        ++length;
+        if (!cut)
+            line += static_cast<char>(c);
+        cut = cut || c == '\0';
     }
     if (std::ferror(file))
         return failRead(std::strerror(errno));
@@ -270,14 +301,33 @@ bool i_stream::getline(kqString& out) {
     return true;
 }
 
+int i_stream::takeByte() {
+    const int c = getc_unlocked(file);
+    if (c == EOF)
+        return EOF;
+    return countTaken() ? c : kPastSizeLimit;
+}
+
+// Every byte taken counts, line ends included.
+bool i_stream::countTaken() {
+    if (bytesTaken == sizeLimit)
+        return false;
+    ++bytesTaken;
+    return true;
+}
+
 // A carriage return before a line feed stays in the text, as it always did; the character after
-// a lone one begins the next line.
-void i_stream::endAtCarriageReturn(std::string& line) {
+// a lone one begins the next line, and is counted when it is taken there.
+int i_stream::endAtCarriageReturn(std::string& line) {
     const int next = getc_unlocked(file);
-    if (next == '\n')
+    if (next == '\n') {
+        if (!countTaken())
+            return kPastSizeLimit;
         line += '\r';
-    else if (next != EOF)
+    } else if (next != EOF) {
         ungetc(next, file);
+    }
+    return '\n';
 }
 
 o_stream& operator<<(o_stream& stream, const kqString& text) {

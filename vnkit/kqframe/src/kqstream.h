@@ -67,20 +67,45 @@ private:
 // binary file) would otherwise grow one line without end.
 inline constexpr std::size_t kMaxLineLength = std::size_t{16} << 20; // 16 MiB
 
+// A file longer than this, line ends included, ends its reading as a failed read: a file of
+// lines without end (/dev/urandom, an endless pipe) would otherwise be held without bound. Real
+// ini, response and .cfg files hold kilobytes, and a 50 MB ini file still reads in seconds; what
+// is held of a file near the limit may not fit a 32-bit process, and then the read ends for want
+// of memory like any other.
+inline constexpr std::size_t kMaxFileSize = std::size_t{256} << 20; // 256 MiB
+
 class i_stream : public io_stream {
 public:
-    using io_stream::io_stream;
-    explicit i_stream(FILE* standard) : io_stream(standard) {}
+    // The size limit is the file's unless a caller, such as a test, gives a smaller one.
+    i_stream(kqString name, int flags, bool report, std::size_t sizeLimit = kMaxFileSize)
+        : io_stream(name, flags, report), sizeLimit(sizeLimit) {}
+    explicit i_stream(FILE* standard) : io_stream(standard), sizeLimit(kMaxFileSize) {}
 
     // One line without its line end: a line feed, a carriage return and line feed (the
     // carriage return stays in the text) or a lone carriage return. False at the end of the
-    // file, and when the read failed or the line is longer than kMaxLineLength bytes: then
-    // readFailed() tells it, and no further line is read.
+    // file, and when the read failed, the line is longer than kMaxLineLength bytes, the file
+    // longer than its size limit or the line too long to hold in memory: then readFailed()
+    // tells it, and no further line is read. Throws std::bad_alloc only when not even the
+    // report of the failure can be held.
     bool getline(kqString& out);
+    // What was read of the file cannot be held in memory: the reading ends as a failed one,
+    // reported as such. Returns false.
+    bool failOutOfMemory();
 
 private:
-    // Takes the line end that a carriage return begins.
-    void endAtCarriageReturn(std::string& line);
+    bool readLine(kqString& out);
+    // The next byte of the file; EOF at its end, and kPastSizeLimit for a byte past the limit.
+    int takeByte();
+    // Counts a byte taken; false, and nothing counted, when it lies past the size limit.
+    bool countTaken();
+    // Takes the line end that a carriage return begins: '\n', the end of the line, or
+    // kPastSizeLimit when the line end lies past the size limit.
+    int endAtCarriageReturn(std::string& line);
+
+    static constexpr int kPastSizeLimit = EOF - 1; // neither a byte nor the end of the file
+
+    std::size_t sizeLimit;
+    std::size_t bytesTaken = 0;
 };
 
 class o_stream : public io_stream {
@@ -110,6 +135,12 @@ void reportUnopened(const kqString& name, int flags);
 
 // The file layer's report of a file whose writing failed, with the system's reason.
 void reportUnwritten(const kqString& name, int reason);
+
+// The file layer's report of a file whose reading failed, with the reason.
+void reportUnread(const kqString& name, const kqString& reason);
+
+// The reason a read gives when what it read cannot be held in memory.
+const char* outOfMemory();
 
 // Whether the name, taken as given, could be opened to write without creating or changing
 // anything now: an existing file that is writable, or a missing one in a writable directory

@@ -1,0 +1,91 @@
+// An ini file that cannot be held in memory is a file whose read fails: nothing of it is kept,
+// the failure is reported once, and in update mode the file is never rewritten.
+#include "kqinifile.h"
+
+#include "capture.h"
+#include "console.h"
+#include "memory_budget.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int kItems = 300;
+
+// Two sections, the first with many items; "t" ends the file.
+std::string manyItems() {
+    std::string text = "[s]\n";
+    for (int i = 0; i < kItems; ++i)
+        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    return text + "[t]\nj=2\n";
+}
+
+// What the file gave, read back: the first and last item of each section.
+std::string heldItems(const kqIniFile& ini) {
+    const std::string last = "k" + std::to_string(kItems - 1);
+    return std::string(ini.read("s", "k0", "-").data) + " " +
+           ini.read("s", last.c_str(), "-").data + " " + ini.read("t", "j", "-").data;
+}
+
+class KqIniFileOutOfMemory : public testing::Test {
+protected:
+    TempDir dir;
+    const ConsoleGuard console{OUT_ERR};
+    const std::string path = dir.file("t.ini");
+    const std::string failure = "-- Can't read file " + path + ": Cannot allocate memory\n";
+
+    // The console text of an open under the budget.
+    std::string openWithin(kqIniFile& ini, std::size_t budget, bool update, bool& opened) {
+        return captureStdout([&] {
+            const MemoryBudget memory(budget);
+            opened = ini.open(path.c_str(), update);
+        });
+    }
+};
+
+// From room for little more than the report to room for the whole file, in steps that let
+// memory run out at each stage: a line, a section, an item, the index by name.
+TEST_F(KqIniFileOutOfMemory, TheWholeFileOrNothing) {
+    dir.write("t.ini", manyItems());
+    std::set<bool> outcomes;
+    for (std::size_t budget = 4 << 10; budget <= (160 << 10); budget += 1 << 10) {
+        SCOPED_TRACE(budget);
+        kqIniFile ini;
+        bool opened = false;
+        const std::string shown = openWithin(ini, budget, false, opened);
+        EXPECT_EQ(shown, opened ? "" : failure);
+        EXPECT_EQ(heldItems(ini), opened ? "0 " + std::to_string(kItems - 1) + " 2" : "- - -");
+        outcomes.insert(opened);
+    }
+    EXPECT_EQ(outcomes, (std::set<bool>{false, true})) << "the budgets reach the whole file";
+}
+
+TEST_F(KqIniFileOutOfMemory, AFileNotHeldIsNeverRewritten) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t budget;
+    } cases[] = {
+        {"items too many to hold", manyItems(), 8 << 10},
+        {"a line too long to hold", "[s]\nk=1\nv=" + std::string(2 << 20, 'v') + "\n[t]\nj=2\n",
+         1 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("t.ini", c.text);
+        kqIniFile ini;
+        bool opened = true;
+        EXPECT_EQ(openWithin(ini, c.budget, true, opened), failure);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(heldItems(ini), "- - -");
+        ini.write("s", "k0", "3", "");
+        EXPECT_EQ(captureStdout([&] { ini.close(); }), "");
+        EXPECT_TRUE(dir.read("t.ini") == c.text) << "the file is unchanged";
+    }
+}
+
+} // namespace

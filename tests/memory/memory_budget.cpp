@@ -1,0 +1,63 @@
+#include "memory_budget.h"
+
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+namespace {
+
+// One budget at a time, in the test's own thread.
+bool s_counting = false;
+long long s_budget = 0;
+long long s_taken = 0; // below 0 when blocks from before the budget were given back
+
+// A block is counted by its usable size when it is taken and again when it is given back.
+long long sizeOf(void* block) {
+    return static_cast<long long>(malloc_usable_size(block));
+}
+
+} // namespace
+
+MemoryBudget::MemoryBudget(std::size_t bytes) {
+    s_budget = static_cast<long long>(bytes);
+    s_taken = 0;
+    s_counting = true;
+}
+
+MemoryBudget::~MemoryBudget() {
+    s_counting = false;
+}
+
+// A request of 0 bytes still takes a block of its own, as operator new must give one.
+void* operator new(std::size_t size) {
+    if (s_counting && s_taken + static_cast<long long>(size) > s_budget)
+        throw std::bad_alloc();
+    void* block = std::malloc(size > 0 ? size : 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    if (s_counting)
+        s_taken += sizeOf(block);
+    return block;
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void operator delete(void* block) noexcept {
+    if (block != nullptr && s_counting)
+        s_taken -= sizeOf(block);
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+    operator delete(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+    operator delete(block);
+}

@@ -33,18 +33,13 @@ enum class Rewrite {
 };
 
 // A file nobody may write is read-only by intent: root, whom access() lets write anything,
-// leaves it alone too. Only a plain file of one name, in a directory that takes a new name,
-// can be replaced without changing what its name or its other names stand for.
+// leaves it alone too.
 Rewrite rewriteKind(const kqString& target, struct stat& info) {
     if (stat(target.data, &info) != 0)
         return Rewrite::kInPlace; // nothing there to keep: writing creates it
     if (access(target.data, W_OK) != 0 || (info.st_mode & 0222) == 0)
         return Rewrite::kRefused;
-    const int slash = target.rfind("/");
-    const kqString directory =
-        slash == kqString::npos ? kqString(".") : target.substr(0, slash + 1);
-    const bool plainFile = S_ISREG(info.st_mode) && info.st_nlink == 1;
-    return plainFile && access(directory.data, W_OK) == 0 ? Rewrite::kReplace : Rewrite::kInPlace;
+    return kqMayReplace(target, info) ? Rewrite::kReplace : Rewrite::kInPlace;
 }
 
 // Symbolic links stay and the file they lead to is rewritten. A name that does not resolve (a

@@ -1,5 +1,7 @@
 #include "kqreplacefile.h"
 
+#include "kqfileid.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -41,6 +43,15 @@ kqString kqTempTemplateBeside(const kqString& target) {
     const int nameLength = target.length - nameStart;
     return directory + target.substr(nameStart, nameLength < room ? nameLength : room) +
            kTempSuffix;
+}
+
+bool kqMayReplace(const kqString& target, const struct stat& info) {
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || kqConsoleDescriptor(target) >= 0)
+        return false;
+    const int slash = target.rfind("/");
+    const kqString directory =
+        slash == kqString::npos ? kqString(".") : target.substr(0, slash + 1);
+    return access(directory.data, W_OK) == 0;
 }
 
 kqReplacementFile::kqReplacementFile(const kqString& target, const struct stat& original)

@@ -41,15 +41,6 @@ kqString signalText(const kqDate& date) {
     return text;
 }
 
-// A plain file of one name, in a directory that takes new names, and not the console's own
-// file: a new file may take its place, and no other name loses its file.
-bool isReplaceable(const kqString& name, const struct stat& info) {
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || kqConsoleDescriptor(name) >= 0)
-        return false;
-    const kqString directory = name.getFileDir();
-    return access(directory.length > 0 ? directory.data : ".", W_OK) == 0;
-}
-
 // Writes the signal to a temporary file that then takes the name, so that a waiting script
 // sees it whole or not at all; a failure is reported. False, with nothing done, when the name
 // stands for something to be written where it is: a symbolic link, a file of several names, a
@@ -57,7 +48,7 @@ bool isReplaceable(const kqString& name, const struct stat& info) {
 bool replaceSignal(const kqString& name, const kqString& text) {
     struct stat info;
     const bool absent = lstat(name.data, &info) != 0;
-    if (absent ? errno != ENOENT : !isReplaceable(name, info))
+    if (absent ? errno != ENOENT : !kqMayReplace(name, info))
         return false;
     const std::unique_ptr<kqReplacementFile> file =
         absent ? std::make_unique<kqReplacementFile>(name)

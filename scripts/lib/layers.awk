@@ -2,8 +2,9 @@
 # first, and each source file's layer; the other inputs are the source files of the production
 # folders. Prints one line per fault and exits 1 when there is any: an include of a header of a
 # layer above the file's own, of a stand-in header that is not public from outside the stand-in,
-# or of a header the index does not know; a source file the index misses or a file it names that
-# is not there; a link of the index that leads to no section of the document.
+# or, in quotes, of a header the index does not know (in angle brackets an unknown header is the
+# system's); a source file the index misses or a file it names that is not there; a link of the
+# index that leads to no section of the document.
 
 function trim(text) {
     gsub(/^[ \t`]+|[ \t`]+$/, "", text)
@@ -39,6 +40,27 @@ function indexRow(line,    cells, names, n, i, path, layer, isPublic) {
             fault("docs/components.md: two files are named " trim(names[i]))
         pathOf[trim(names[i])] = path
     }
+}
+
+# The project's own header that an include in angle brackets names, or "" for a system header:
+# one whose path as written ends an indexed file's path.
+function ownHeader(written,    path) {
+    for (path in layerOf)
+        if (path == written || substr(path, length(path) - length(written)) == "/" written)
+            return path
+    return ""
+}
+
+# Faults an include of the indexed header at target by the current file.
+function checkInclude(target,    header, own) {
+    header = target
+    sub(/.*\//, "", header)
+    own = layerOf[file]
+    if (layerOf[target] == "stand-in" && !public[target] && own != "stand-in")
+        fault(file ": includes " header ", a stand-in header that is not public")
+    else if (rank[layerOf[target]] > rank[own])
+        fault(file ": includes " header ", a header of the " layerOf[target] \
+              " layer, above its own " own " layer")
 }
 
 NR == FNR && /^#/ {
@@ -84,13 +106,17 @@ FNR == 1 {
         fault(file ": includes " header ", which the index does not know")
         next
     }
-    target = pathOf[header]
-    own = layerOf[file]
-    if (layerOf[target] == "stand-in" && !public[target] && own != "stand-in")
-        fault(file ": includes " header ", a stand-in header that is not public")
-    else if (rank[layerOf[target]] > rank[own])
-        fault(file ": includes " header ", a header of the " layerOf[target] \
-              " layer, above its own " own " layer")
+    checkInclude(pathOf[header])
+    next
+}
+
+/^[ \t]*#[ \t]*include[ \t]*</ && (layerOf[file] in rank) {
+    header = $0
+    sub(/^[^<]*</, "", header)
+    sub(/>.*/, "", header)
+    target = ownHeader(header)
+    if (target != "")
+        checkInclude(target)
 }
 
 END {

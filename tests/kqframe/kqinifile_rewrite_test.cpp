@@ -413,9 +413,13 @@ void addItemByEmulatedReservation(const std::string& path) {
 
 // Another process takes the user's right to read the file after it was read.
 void addItemToAFileMadeUnreadable(const std::string& path) {
-    emulateReservationOrExit();
     addLongItem(path, [&] { ASSERT_EQ(chmod(path.c_str(), 0200), 0); });
     chmod(path.c_str(), 0644); // so that the tests' own user can read it back
+}
+
+void addItemToAFileMadeUnreadableByEmulatedReservation(const std::string& path) {
+    emulateReservationOrExit();
+    addItemToAFileMadeUnreadable(path);
 }
 
 // Writes the text with a hole wherever a whole block of it is zero bytes, as a sparse file.
@@ -594,12 +598,34 @@ TEST_F(KqIniFileRewrite, AnInPlaceRewriteWhereTheCLibraryReservesRoomTakesEveryL
 // The file can be written but no longer read, which the C library's reservation needs: the old
 // text stays, and that is the reason given.
 TEST_F(KqIniFileRewrite, AnInPlaceRewriteOfAFileMadeUnreadableTellsWhy) {
-    TempDir place;
-    place.write("t.ini", kTwoBlockText);
-    std::filesystem::create_hard_link(place.file("t.ini"), place.file("other.ini"));
-    giveToUser(place.dir());
-    giveToUser(place.file("t.ini"));
-    expectOldTextKept(place, kTwoBlockText, addItemToAFileMadeUnreadable, EACCES);
+    dir.write("t.ini", kTwoBlockText);
+    std::filesystem::create_hard_link(dir.file("t.ini"), dir.file("other.ini"));
+    giveToUser(dir.dir());
+    giveToUser(dir.file("t.ini"));
+    expectOldTextKept(dir, kTwoBlockText, addItemToAFileMadeUnreadableByEmulatedReservation,
+                      EACCES);
+}
+
+// Where the file system reserves room itself, nothing needs to read the file.
+TEST_F(KqIniFileRewrite, AFileMadeUnreadableIsWrittenWhereTheFileSystemReservesRoom) {
+    dir.write("t.ini", kTwoBlockText);
+    std::filesystem::create_hard_link(dir.file("t.ini"), dir.file("other.ini"));
+    const int probe = open(dir.file("other.ini").c_str(), O_WRONLY);
+    ASSERT_GE(probe, 0);
+    const bool reserves = fallocate(probe, 0, 0, 1) == 0;
+    close(probe);
+    if (!reserves)
+        GTEST_SKIP() << "the temporary directory's file system reserves no room itself";
+    giveToUser(dir.dir());
+    giveToUser(dir.file("t.ini"));
+    const std::string path = dir.file("t.ini");
+    const ChildRun run = runAsUser([&] { addItemToAFileMadeUnreadable(path); });
+    SKIP_UNLESS_ACTED_AS_USER(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "1\n");
+    const std::string text = "\n" + kTwoBlockText + "j=" + std::string(8192, 'v') + "\n";
+    for (const char* name : {"t.ini", "other.ini"})
+        EXPECT_EQ(differenceFrom(dir.read(name), text), "") << name;
 }
 
 // Lines before the first header are not kept, so the new text is empty: written in place, it

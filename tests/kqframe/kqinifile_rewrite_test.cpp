@@ -35,6 +35,8 @@ namespace {
 
 const char* const kOldText = "[s]\nk=1\n";
 const char* const kNewText = "\n[s]\nk=1\nj=2\n"; // kOldText rewritten after adding j=2
+// Longer than a file system's block: reserving room for a longer text reads the old blocks.
+const std::string kTwoBlockText = "[s]\nk=" + std::string(5000, '1') + "\n";
 
 // Every name under the directory, links not followed.
 std::set<std::string> tree(const TempDir& dir) {
@@ -96,7 +98,8 @@ struct ChildRun {
     std::string console;
 };
 
-ChildRun runAsUser(const std::function<void()>& work) {
+// The work runs in a child process, whose console the result holds.
+ChildRun runInChild(const std::function<void()>& work) {
     int channel[2];
     if (pipe(channel) != 0)
         return {-1, "no pipe"};
@@ -104,10 +107,6 @@ ChildRun runAsUser(const std::function<void()>& work) {
     const pid_t child = fork();
     if (child == 0) {
         dup2(channel[1], fileno(stdout));
-        const bool actsAsUser = !isRoot() || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
-                                              setuid(kNobody) == 0);
-        if (!actsAsUser)
-            _exit(kCannotActAsUser);
         work();
         std::fflush(stdout);
         _exit(0);
@@ -118,6 +117,16 @@ ChildRun runAsUser(const std::function<void()>& work) {
     int status = -1;
     waitpid(child, &status, 0);
     return {status, console};
+}
+
+ChildRun runAsUser(const std::function<void()>& work) {
+    return runInChild([&] {
+        const bool actsAsUser = !isRoot() || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                                              setuid(kNobody) == 0);
+        if (!actsAsUser)
+            _exit(kCannotActAsUser);
+        work();
+    });
 }
 
 #define SKIP_UNLESS_ACTED_AS_USER(run)                                                             \
@@ -346,17 +355,23 @@ TEST_F(KqIniFileRewrite, AFileInADirectoryTheUserMayNotWriteIsWrittenInPlace) {
     EXPECT_EQ(statOf(path).st_ino, before.st_ino);
 }
 
-// Opens the file in update mode, gives section s an item of three pages (more than a file
-// system's block) and closes it, which rewrites it after whatever beforeRewrite does; prints the
-// result of open after the console's text.
-void addLongItem(const std::string& path, const std::function<void()>& beforeRewrite) {
+// Opens the file in update mode, gives the item j of section s the value and closes it, which
+// rewrites it after whatever beforeRewrite does; prints the result of open after the console's
+// text.
+void setItem(const std::string& path, const std::string& value,
+             const std::function<void()>& beforeRewrite) {
     std::signal(SIGXFSZ, SIG_IGN); // as the program sets it at start-up
     kqIniFile ini;
     const bool opened = ini.open(path.c_str(), true);
-    ini.write("s", "j", std::string(8192, 'v').c_str(), "");
+    ini.write("s", "j", value.c_str(), "");
     beforeRewrite();
     ini.close();
     std::printf("%d\n", opened);
+}
+
+// An item of three pages: more than a file system's block.
+void addLongItem(const std::string& path, const std::function<void()>& beforeRewrite) {
+    setItem(path, std::string(8192, 'v'), beforeRewrite);
 }
 
 constexpr rlim_t kFileSizeLimit = 4096; // below the new text of three pages
@@ -374,14 +389,37 @@ void addItemOnAFullDisk(const std::string& path) {
 
 constexpr int kNoEmulatedReservation = 78; // the exit status of a child that could not have it
 
-void addItemByEmulatedReservation(const std::string& path) {
+// In a child: from here on the C library reserves file space itself, by reading and writing.
+void emulateReservationOrExit() {
     const std::string refused = emulateFileSpaceReservation();
     if (!refused.empty()) {
         std::fputs(refused.c_str(), stdout);
         std::fflush(stdout);
         _exit(kNoEmulatedReservation);
     }
+}
+
+#define SKIP_UNLESS_EMULATED(run)                                                                  \
+    do {                                                                                           \
+        if (WIFEXITED((run).status) && WEXITSTATUS((run).status) == kNoEmulatedReservation)        \
+            GTEST_SKIP() << "fallocate cannot be turned off to make the C library reserve room: "  \
+                         << (run).console;                                                         \
+    } while (false)
+
+void addItemByEmulatedReservation(const std::string& path) {
+    emulateReservationOrExit();
     addItemOnAFullDisk(path);
+}
+
+// Another process takes the user's right to read the file after it was read.
+void addItemToAFileMadeUnreadable(const std::string& path) {
+    addLongItem(path, [&] { ASSERT_EQ(chmod(path.c_str(), 0200), 0); });
+    chmod(path.c_str(), 0644); // so that the tests' own user can read it back
+}
+
+void addItemToAFileMadeUnreadableByEmulatedReservation(const std::string& path) {
+    emulateReservationOrExit();
+    addItemToAFileMadeUnreadable(path);
 }
 
 // Writes the text with a hole wherever a whole block of it is zero bytes, as a sparse file.
@@ -441,9 +479,7 @@ void expectOldTextKept(const TempDir& place, const std::string& oldText,
     const struct stat before = statOf(path);
     const ChildRun run = runAsUser([&] { work(path); });
     SKIP_UNLESS_ACTED_AS_USER(run);
-    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == kNoEmulatedReservation)
-        GTEST_SKIP() << "fallocate cannot be turned off to make the C library reserve room: "
-                     << run.console;
+    SKIP_UNLESS_EMULATED(run);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, "-- Can't write file " + path + ": " + std::strerror(reason) + "\n1\n");
     for (const std::string& name : fileNames)
@@ -502,6 +538,8 @@ TEST_F(KqIniFileRewrite, AnInPlaceRewriteOnAFullDiskKeepsTheOldText) {
     } cases[] = {
         {"a sparse file, whose holes the new text would fill", sparse, addItemOnAFullDisk},
         {"a file whose room the C library reserves", kOldText, addItemByEmulatedReservation},
+        {"a file whose old blocks the C library reads to reserve room", kTwoBlockText,
+         addItemByEmulatedReservation},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -516,6 +554,78 @@ TEST_F(KqIniFileRewrite, AnInPlaceRewriteOnAFullDiskKeepsTheOldText) {
         giveToUser(place.file("t.ini"));
         expectOldTextKept(place, c.oldText, c.work, ENOSPC);
     }
+}
+
+// Where the file system cannot reserve room itself, the C library reads a byte of each block of
+// the old text to find the blocks that hold data. A file of two names, written in place, takes
+// a text that grows, shrinks or keeps its length, and again after that: a second rewrite reads
+// the blocks the first one wrote.
+TEST_F(KqIniFileRewrite, AnInPlaceRewriteWhereTheCLibraryReservesRoomTakesEveryLength) {
+    const auto textWith = [](const std::string& value) { return "\n[s]\nk=1\nj=" + value + "\n"; };
+    const struct {
+        const char* what;
+        std::string old;
+        std::string first;
+        std::string second;
+    } cases[] = {
+        {"a text that grows", "x", std::string(5000, 'a'), std::string(9000, 'b')},
+        {"a text that shrinks", std::string(9000, 'a'), std::string(5000, 'b'), "x"},
+        {"a text that keeps its length", std::string(5000, 'a'), std::string(5000, 'b'),
+         std::string(5000, 'c')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        place.write("t.ini", textWith(c.old));
+        std::filesystem::create_hard_link(place.file("t.ini"), place.file("other.ini"));
+        const std::string path = place.file("t.ini");
+        const struct stat before = statOf(path);
+        for (const std::string& value : {c.first, c.second}) {
+            const ChildRun run = runInChild([&] {
+                emulateReservationOrExit();
+                setItem(path, value, [] {});
+            });
+            SKIP_UNLESS_EMULATED(run);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.console, "1\n");
+            for (const char* name : {"t.ini", "other.ini"})
+                EXPECT_EQ(differenceFrom(place.read(name), textWith(value)), "") << name;
+            EXPECT_EQ(statOf(path).st_ino, before.st_ino);
+        }
+    }
+}
+
+// The file can be written but no longer read, which the C library's reservation needs: the old
+// text stays, and that is the reason given.
+TEST_F(KqIniFileRewrite, AnInPlaceRewriteOfAFileMadeUnreadableTellsWhy) {
+    dir.write("t.ini", kTwoBlockText);
+    std::filesystem::create_hard_link(dir.file("t.ini"), dir.file("other.ini"));
+    giveToUser(dir.dir());
+    giveToUser(dir.file("t.ini"));
+    expectOldTextKept(dir, kTwoBlockText, addItemToAFileMadeUnreadableByEmulatedReservation,
+                      EACCES);
+}
+
+// Where the file system reserves room itself, nothing needs to read the file.
+TEST_F(KqIniFileRewrite, AFileMadeUnreadableIsWrittenWhereTheFileSystemReservesRoom) {
+    dir.write("t.ini", kTwoBlockText);
+    std::filesystem::create_hard_link(dir.file("t.ini"), dir.file("other.ini"));
+    const int probe = open(dir.file("other.ini").c_str(), O_WRONLY);
+    ASSERT_GE(probe, 0);
+    const bool reserves = fallocate(probe, 0, 0, 1) == 0;
+    close(probe);
+    if (!reserves)
+        GTEST_SKIP() << "the temporary directory's file system reserves no room itself";
+    giveToUser(dir.dir());
+    giveToUser(dir.file("t.ini"));
+    const std::string path = dir.file("t.ini");
+    const ChildRun run = runAsUser([&] { addItemToAFileMadeUnreadable(path); });
+    SKIP_UNLESS_ACTED_AS_USER(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "1\n");
+    const std::string text = "\n" + kTwoBlockText + "j=" + std::string(8192, 'v') + "\n";
+    for (const char* name : {"t.ini", "other.ini"})
+        EXPECT_EQ(differenceFrom(dir.read(name), text), "") << name;
 }
 
 // Lines before the first header are not kept, so the new text is empty: written in place, it

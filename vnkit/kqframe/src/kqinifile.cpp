@@ -118,13 +118,35 @@ int overwrite(int fd, const kqString& content) {
     return ftruncate(fd, size) == 0 ? 0 : failureReason();
 }
 
+// The descriptor a file is written over through, and why it cannot be read when it cannot.
+struct InPlaceFile {
+    int fd;
+    int unreadable;
+};
+
+// Where the file system cannot reserve room itself, the C library reads a byte of each block of
+// the old text to tell the blocks that hold data from holes, so a regular file is opened for
+// reading too. A FIFO or device stays write-only: a FIFO opened so would not wait for its
+// reader. A file another process made unreadable since it was read is still written over.
+InPlaceFile openInPlace(const kqString& target, bool regular) {
+    if (regular) {
+        const int fd = ::open(target.data, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EACCES)
+            return {fd, 0};
+    }
+    return {::open(target.data, O_WRONLY | O_CREAT | O_CLOEXEC, 0666), regular ? EACCES : 0};
+}
+
 // Every name of the file, and whoever reads a FIFO or device, sees the new text.
-int writeInPlace(const kqString& target, const kqString& content) {
-    const int fd = ::open(target.data, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+int writeInPlace(const kqString& target, const kqString& content, bool regular) {
+    const InPlaceFile file = openInPlace(target, regular);
+    if (file.fd < 0)
         return failureReason();
-    const int written = overwrite(fd, content);
-    const int closed = ::close(fd) == 0 ? 0 : failureReason();
+    int written = overwrite(file.fd, content);
+    // A descriptor the reservation could not read: the file's not being readable is why.
+    if (written == EBADF && file.unreadable != 0)
+        written = file.unreadable;
+    const int closed = ::close(file.fd) == 0 ? 0 : failureReason();
     return written != 0 ? written : closed;
 }
 
@@ -140,7 +162,7 @@ int addToConsoleFile(int fd, const kqString& content) {
 // old text as it was.
 int rewrite(const kqString& name, const kqString& content) {
     const kqString target = resolvedName(name);
-    struct stat info;
+    struct stat info = {}; // no file there yet: what the open makes has no old blocks to read
     const Rewrite kind = rewriteKind(target, info);
     if (kind == Rewrite::kRefused)
         return EACCES;
@@ -152,7 +174,7 @@ int rewrite(const kqString& name, const kqString& content) {
         if (!replacement.cannotKeepOwner())
             return replacement.commit(content);
     }
-    return writeInPlace(target, content);
+    return writeInPlace(target, content, S_ISREG(info.st_mode));
 }
 
 // A failure is reported with its reason where it happens.

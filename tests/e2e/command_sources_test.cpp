@@ -1,6 +1,6 @@
 // Where the keys come from (arguments, response files, the .cfg file here or beside the
-// program) and the set-up failures that stop a run, which leave every file as it was. None of
-// these runs reaches the header.
+// program), which no key may write, and the set-up failures that stop a run, which leave every
+// file as it was. None of these runs reaches the header.
 #include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +86,71 @@ const SourceCase kSources[] = {
      "-v",
      {"Command line options: \n", kVersionEcho, kBanner},
      0},
+    // The next run would read as its keys what a key writing the .cfg file put there.
+    {"the .cfg file here, named by -g",
+     {{"veltrum.cfg", "-gveltrum.cfg -v\n"}},
+     "",
+     "./veltrum",
+     "",
+     {"-- Can't open file ./veltrum.cfg to write: \n",
+      "Command line options: read from veltrum.cfg file\n", kOutputFatal},
+     1},
+    {"the .cfg file here, named by -r",
+     {{"veltrum.cfg", "-rveltrum.cfg -v\n"}},
+     "",
+     "./veltrum",
+     "",
+     {"-- Can't open file ./veltrum.cfg to write: \n",
+      "Command line options: read from veltrum.cfg file\n", kOutputFatal},
+     1},
+    {"the .cfg file here, named by -o",
+     {{"veltrum.cfg", "-oveltrum.cfg -e\n"}},
+     "",
+     "./veltrum",
+     "",
+     {"-- Can't open file ./veltrum.cfg to write: \n",
+      "Command line options: read from veltrum.cfg file\n", kOutputFatal},
+     1},
+    {"the .cfg file here, to be written back as the ini file",
+     {{"veltrum.cfg", "-Iveltrum.cfg -B\n"}},
+     "",
+     "./veltrum",
+     "",
+     {"-- Can't open file ./veltrum.cfg to write: \n",
+      "Command line options: read from veltrum.cfg file\n", kOutputFatal},
+     1},
+    {"the .cfg file here, read as the ini file",
+     {{"veltrum.cfg", "-iveltrum.cfg -v\n"}},
+     "",
+     "./veltrum",
+     "",
+     {"Command line options: read from veltrum.cfg file\n", kBanner},
+     0},
+    {"the .cfg file beside the program, named by -g",
+     {{"veltrum.cfg", "-gveltrum.cfg -v\n"}, {"elsewhere/other.txt", ""}},
+     "elsewhere",
+     "../veltrum",
+     "",
+     {"-- Can't open file ../veltrum.cfg to write: \n",
+      "Command line options: read from ../veltrum.cfg file\n", kOutputFatal},
+     1},
+    {"the .cfg file beside the program, named by -U",
+     {{"veltrum.cfg", "-Uveltrum.cfg -v\n"}, {"elsewhere/other.txt", ""}},
+     "elsewhere",
+     "../veltrum",
+     "",
+     {"-- Can't open file ../veltrum.cfg to write: \n",
+      "Command line options: read from ../veltrum.cfg file\n", kOutputFatal},
+     1},
+    // Relative names lead from the program's directory, not from the current one.
+    {"the .cfg file of the current directory, the program elsewhere, named by -g",
+     {{"elsewhere/veltrum.cfg", "-gelsewhere/veltrum.cfg -v\n"}},
+     "elsewhere",
+     "../veltrum",
+     "",
+     {"-- Can't open file ../elsewhere/veltrum.cfg to write: \n",
+      "Command line options: read from veltrum.cfg file\n", kOutputFatal},
+     1},
 };
 
 TEST(VeltrumCommandSources, KeysComeFromArgumentsResponseFilesOrTheCfgFile) {
@@ -97,6 +162,8 @@ TEST(VeltrumCommandSources, KeysComeFromArgumentsResponseFilesOrTheCfgFile) {
         EXPECT_NE(findInOrder(outcome.console, c.shown), std::string::npos) << outcome.console;
         EXPECT_FALSE(contains(outcome.console, kHeader)) << outcome.console;
         EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+        for (const auto& [name, text] : c.files)
+            EXPECT_EQ(program.dir.read(name), text) << "a file the keys came from: " << name;
     }
 }
 

@@ -179,4 +179,50 @@ TEST(KqFileId, AFileIsOpenOnTheDescriptorsOpenedOnIt) {
     EXPECT_FALSE(kqFileId(dir.file("file.txt").c_str()).isOpenOn(fd)) << "a closed descriptor";
 }
 
+// A name that leads, at any step of its lookup, through a process's descriptor entry reaches a
+// file some process holds open; the entry's own target tells nothing of that.
+TEST(KqFileId, ANameThroughADescriptorIsKnownAtAnyStepOfItsLookup) {
+    const TempDir dir;
+    makeFiles(dir);
+    const int held = open(dir.dir().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    const std::string heldDir = "/proc/self/fd/" + std::to_string(held);
+    const std::string process = "/proc/" + std::to_string(getpid());
+    fs::create_symlink("/dev/stdout", dir.file("out.end"));
+    fs::create_symlink("out.end", dir.file("chain.end"));
+    fs::create_symlink(heldDir, dir.file("held"));
+    fs::create_symlink("file.txt", dir.file("soft"));
+    fs::create_symlink("loop", dir.file("loop"));
+    const struct {
+        const char* what;
+        std::string name;
+        bool through;
+    } cases[] = {
+        {"/dev/stdout", "/dev/stdout", true},
+        {"/dev/fd/0", "/dev/fd/0", true},
+        {"/proc/self/fd/0", "/proc/self/fd/0", true},
+        {"/proc/thread-self/fd/0", "/proc/thread-self/fd/0", true},
+        {"the process's number", process + "/fd/0", true},
+        {"the thread's number", process + "/task/" + std::to_string(getpid()) + "/fd/0", true},
+        {"./ and ../ on the way", "/dev/./fd/../fd/0", true},
+        {"a link to /dev/stdout", "out.end", true},
+        {"a chain of links to it", "chain.end", true},
+        {"a file in a directory held open", heldDir + "/file.txt", true},
+        {"a link to that directory, then the file", "held/file.txt", true},
+        {"a plain file", "file.txt", false},
+        {"a link to a plain file", "soft", false},
+        {"a device", "/dev/null", false},
+        {"the process's directory", "/proc/self/cwd", false},
+        {"the descriptors' folder itself", "/proc/self/fd", false},
+        {"the descriptors' details", "/proc/self/fdinfo/0", false},
+        {"a name that leads nowhere", "none/x.end", false},
+        {"a loop of links", "loop", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kqReachesThroughDescriptor(nameIn(dir, c.name).c_str()), c.through);
+    }
+    close(held);
+}
+
 } // namespace

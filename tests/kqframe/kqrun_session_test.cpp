@@ -215,25 +215,38 @@ TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
     EXPECT_TRUE(fs::exists(signal));
 }
 
-// The files the run was started with (standard input, standard error) and whatever a name in
-// /dev or /proc leads to are no earlier run's signal, whatever -g calls them: they stay whole.
+// The files the run was started with (standard input, standard error) and whatever a name
+// reaches through a process's descriptors (/dev/fd, /proc/<pid>/fd, a link the user made to one)
+// are no earlier run's signal, whatever -g calls them: they stay whole.
 TEST_F(InstalledSession, TheFilesTheRunWasGivenAreNoEarlierSignal) {
     constexpr int kHeldFd = 50; // far above the descriptors the run itself opens
     const std::string history = dir.file("history.log");
+    const std::string process = "/proc/" + std::to_string(getpid());
     const struct {
         const char* what;
         int fd;
         int flags;
         std::string name;
+        std::string linkTo; // a link at the name leads there; empty for none
     } cases[] = {
-        {"standard input's file", STDIN_FILENO, O_RDONLY, history},
-        {"standard error's file", STDERR_FILENO, O_WRONLY | O_APPEND, history},
-        {"a file reached through /proc", kHeldFd, O_RDONLY, "/proc/self/fd/50"},
-        {"a file reached through /dev", kHeldFd, O_RDONLY, "/dev/fd/50"},
+        {"standard input's file", STDIN_FILENO, O_RDONLY, history, ""},
+        {"standard error's file", STDERR_FILENO, O_WRONLY | O_APPEND, history, ""},
+        {"a file reached through /proc", kHeldFd, O_RDONLY, "/proc/self/fd/50", ""},
+        {"a file reached through /dev", kHeldFd, O_RDONLY, "/dev/fd/50", ""},
+        {"a file reached through the thread's descriptors", kHeldFd, O_RDONLY,
+         "/proc/thread-self/fd/50", ""},
+        {"a file reached through the process's number", kHeldFd, O_RDONLY, process + "/fd/50", ""},
+        {"a file reached through a link to /dev/fd", kHeldFd, O_RDONLY, dir.file("held.end"),
+         "/dev/fd/50"},
+        {"a file reached through a link to /proc", kHeldFd, O_RDONLY, dir.file("held.end"),
+         "/proc/self/fd/50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dir.write("history.log", "1\n2\n3\n");
+        std::filesystem::remove(dir.file("held.end"));
+        if (!c.linkTo.empty())
+            std::filesystem::create_symlink(c.linkTo, c.name);
         SignalWatch installed;
         ASSERT_EQ(kqRegSession(&installed), 1);
         {
@@ -245,24 +258,42 @@ TEST_F(InstalledSession, TheFilesTheRunWasGivenAreNoEarlierSignal) {
     }
 }
 
-// A name that leads into /dev through a link is left alone too: a file there (a shared-memory
-// file of /dev/shm) belongs to whatever made it.
-TEST_F(InstalledSession, AFileUnderDevReachedThroughALinkIsNoEarlierSignal) {
-    std::string shared = "/dev/shm/veltrum-XXXXXX";
-    const int fd = mkstemp(shared.data());
-    if (fd < 0)
-        GTEST_SKIP() << "no file can be made under /dev/shm on this host";
-    close(fd);
-    std::ofstream(shared) << "shared\n";
-    std::filesystem::create_symlink(shared, dir.file("shared.end"));
-    SignalWatch installed;
-    ASSERT_EQ(kqRegSession(&installed), 1);
-    run({"kq", "-v", "-g" + dir.file("shared.end")});
-    std::ifstream in(shared);
-    std::string kept;
-    std::getline(in, kept);
-    std::filesystem::remove(shared);
-    EXPECT_EQ(kept, "shared");
+// /dev holds files like any other directory (a shared-memory file of /dev/shm): a plain file
+// there is an earlier signal too, named directly or through a link, which stays. What is no
+// plain file stays.
+TEST_F(InstalledSession, AnEarlierSignalFileUnderDevIsGoneToo) {
+    const TempDir shared("/dev/shm");
+    if (!shared.made())
+        GTEST_SKIP() << "no directory can be made under /dev/shm on this host";
+    const std::string file = shared.file("shared.end");
+    const std::string link = dir.file("shared.end");
+    const struct {
+        const char* what;
+        bool pipe; // a pipe at the shared name, else a plain file
+        bool throughLink;
+    } cases[] = {
+        {"a plain file named directly", false, false},
+        {"a plain file reached through a link", false, true},
+        {"a pipe named directly", true, false},
+        {"a pipe reached through a link", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        std::filesystem::remove(link);
+        if (c.pipe)
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else
+            shared.write("shared.end", "00:00:01\n");
+        if (c.throughLink)
+            std::filesystem::create_symlink(file, link);
+        SignalWatch installed;
+        ASSERT_EQ(kqRegSession(&installed), 1);
+        run({"kq", "-v", "-g" + (c.throughLink ? link : file)});
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(file)), c.pipe);
+        EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(link)),
+                  c.throughLink);
+    }
 }
 
 // The state of the run's other files when the signal file is written.

@@ -8,9 +8,12 @@
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrum-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    // Under the given directory, where one may not be able to make it: see made().
+    explicit TempDir(const std::filesystem::path& under) {
+        std::string pattern = (under / "veltrum-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
     }
     ~TempDir() {
         std::error_code ignored;
@@ -19,6 +22,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    bool made() const { return !path_.empty(); }
     // The directory with a trailing '/', ready to have a file name appended.
     std::string dir() const { return path_.string() + "/"; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }

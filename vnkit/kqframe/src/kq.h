@@ -209,12 +209,13 @@ public:
 
 private:
     std::unique_ptr<kqCommandList> ownCmdList; // the words parseCommandLine read
-    kqList<kqString> responseFiles;            // the response files read, by resolved name
+    kqList<kqString> keyFiles; // the .cfg and response files the keys came from, as opened
 
     // Every file the run writes or reads is one file of one use: stream keys naming one file
-    // share it under the first key's path; a file that another key also writes or reads, and
-    // a signal file that cannot be written, are reported and marked unopened (the signal file
-    // is then not written). The files of keys that an exit key keeps from opening are checked
+    // share it under the first key's path; a file that another key also writes or reads, or
+    // that the keys were read from (the .cfg file, a response file), and a signal file that
+    // cannot be written, are reported and marked unopened (the signal file is then not
+    // written). The files of keys that an exit key keeps from opening are checked
     // all the same, as the use their key names: -I's ini file as written back.
     void checkFileUses();
     void checkSignalFile();

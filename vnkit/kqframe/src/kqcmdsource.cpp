@@ -83,6 +83,8 @@ void kqSession::takeKeySource(int argc, char** argv) {
         pCmdList->setArgs(argc - 1, argv + 1);
         optionEcho += "\n";
     } else if (readCfgFile(line, name)) {
+        // The next run reads it again: no key of this one may write it.
+        keyFiles.insert(keyFiles.sentinel, name);
         // Keys that cannot all be held are a .cfg file that fails to read.
         if (!pCmdList->insertAllArgs(line.data != nullptr ? line.data : "", pCmdList->sentinel)) {
             reportUnread(name, outOfMemory());
@@ -169,12 +171,12 @@ bool kqSession::parseCommandLine(int argc, char** argv) {
     ownCmdList = std::make_unique<kqCommandList>();
     pCmdList = ownCmdList.get();
 
+    keyFiles.erase(keyFiles.head, keyFiles.sentinel);
     takeKeySource(argc, argv);
     m_exitLevel = exitLevelOf(*pCmdList);
     fixDirectories();
     g_ostrm.setOutLevel(OUT_PERF);
-    responseFiles.erase(responseFiles.head, responseFiles.sentinel);
-    if (!spliceResponseFiles(*pCmdList, responseFiles))
+    if (!spliceResponseFiles(*pCmdList, keyFiles))
         unopenedFile();
     for (const kqCommandKey& key : *pCmdList)
         applyOption(key.key, key.arg);

@@ -1,11 +1,14 @@
 #include "kqfileid.h"
 
+#include <deque>
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +21,31 @@ constexpr int kMaxLinks = 40;
 bool isDanglingLink(const kqString& name) {
     struct stat info;
     return stat(name.data, &info) != 0 && lstat(name.data, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool isNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// /proc/<pid>/fd/<n> or /proc/<pid>/task/<tid>/fd/<n>, the pid also spelt self or thread-self:
+// an entry that leads to whatever the process holds open on that descriptor.
+bool isDescriptorEntry(const fs::path& path) {
+    std::vector<std::string> parts;
+    for (const fs::path& part : path.relative_path())
+        parts.push_back(part.string());
+    constexpr size_t kProcessEntry = 4; // proc, pid, fd, n
+    constexpr size_t kThreadEntry = 6;  // proc, pid, task, tid, fd, n
+    if (parts.size() != kProcessEntry && parts.size() != kThreadEntry)
+        return false;
+    const bool process = parts[1] == "self" || parts[1] == "thread-self" || isNumber(parts[1]);
+    const bool thread = parts.size() == kProcessEntry || (parts[2] == "task" && isNumber(parts[3]));
+    return parts[0] == "proc" && process && thread && parts[parts.size() - 2] == "fd";
+}
+
+// The parts of a path still to be looked up, after the root.
+std::deque<fs::path> partsAfterRoot(const fs::path& path) {
+    const fs::path relative = path.relative_path();
+    return {relative.begin(), relative.end()};
 }
 
 } // namespace
@@ -70,4 +98,38 @@ int kqConsoleDescriptor(const kqString& name) {
         if (id.isOpenOn(fd))
             return fd;
     return -1;
+}
+
+// The lookup is made a part at a time, as the kernel makes it, so that a descriptor entry is seen
+// before it is followed: following it gives the open file's own path, which says nothing of how
+// it was reached.
+bool kqReachesThroughDescriptor(const kqString& name) {
+    std::error_code failed;
+    const fs::path given = fs::absolute(name.data, failed);
+    if (failed)
+        return false;
+    std::deque<fs::path> ahead = partsAfterRoot(given);
+    fs::path reached = given.root_path();
+    for (int links = 0; !ahead.empty();) {
+        const fs::path part = ahead.front();
+        ahead.pop_front();
+        if (part.empty() || part == ".")
+            continue;
+        reached = part == ".." ? reached.parent_path() : reached / part;
+        if (isDescriptorEntry(reached))
+            return true;
+        struct stat info;
+        if (lstat(reached.c_str(), &info) != 0)
+            return false; // the name leads nowhere
+        if (!S_ISLNK(info.st_mode))
+            continue;
+        const fs::path link = fs::read_symlink(reached, failed);
+        if (failed || ++links > kMaxLinks)
+            return false;
+        // A relative link leads on from the directory the link stands in.
+        reached = link.is_absolute() ? link.root_path() : reached.parent_path();
+        const std::deque<fs::path> linked = partsAfterRoot(link);
+        ahead.insert(ahead.begin(), linked.begin(), linked.end());
+    }
+    return false;
 }

@@ -39,3 +39,9 @@ private:
 // short or written over; a terminal, a pipe or a device keeps nothing to lose and is no such
 // file.
 int kqConsoleDescriptor(const kqString& name);
+
+// Whether looking the name up passes, at some step, through a process's descriptor entry
+// (/proc/<pid>/fd/<n>, also under task/<tid>, with self or thread-self for the pid): /dev/stdout,
+// /dev/fd/3 and a link a user made to one lead there. What such a name reaches is a file some
+// process holds open, whatever its path.
+bool kqReachesThroughDescriptor(const kqString& name);

@@ -10,10 +10,11 @@
 
 namespace {
 
-enum class Use { kStream, kSignal, kIniWritten, kIniRead, kResponse };
+// kKeys: a file the keys were read from, the .cfg or a response file.
+enum class Use { kStream, kSignal, kIniWritten, kIniRead, kKeys };
 
 bool writes(Use use) {
-    return use != Use::kIniRead && use != Use::kResponse;
+    return use != Use::kIniRead && use != Use::kKeys;
 }
 
 struct FileUse {
@@ -48,8 +49,8 @@ void kqSession::checkFileUses() {
     std::vector<FileUse> uses;
     for (PendingFile& file : pendingFiles)
         uses.push_back({file.path, Use::kStream, &file});
-    for (const kqString& name : responseFiles)
-        uses.push_back({name, Use::kResponse, nullptr});
+    for (const kqString& name : keyFiles)
+        uses.push_back({name, Use::kKeys, nullptr});
     if (iniName.length > 0)
         uses.push_back({getInPath(iniName), iniWrite ? Use::kIniWritten : Use::kIniRead, nullptr});
     if (sglName.length > 0)

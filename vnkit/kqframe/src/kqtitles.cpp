@@ -61,17 +61,6 @@ bool replaceSignal(const kqString& name, const kqString& text) {
     return true;
 }
 
-// Names there stand for devices and for files that processes hold open (/dev/stdout,
-// /proc/self/fd/1): what they lead to is no earlier run's signal.
-bool liesInSystemTree(const std::filesystem::path& name) {
-    std::error_code failed;
-    const std::filesystem::path path = std::filesystem::absolute(name, failed).lexically_normal();
-    auto part = path.begin(); // the root
-    if (failed || part == path.end() || ++part == path.end())
-        return false;
-    return *part == "dev" || *part == "proc";
-}
-
 // The files the console and standard input are belong to whoever started the run.
 bool isOpenAsStandardStream(const kqString& name) {
     const kqFileId file(name);
@@ -149,19 +138,20 @@ void kqSession::outputFooter() {
     g_ustrm << end;
 }
 
-// Only a plain file can be an earlier run's signal: a device or a pipe named by -g stays, and so
-// does the file the console or standard input is (whatever name leads there) and anything
-// reached through /dev or /proc. The file a symbolic link leads to goes and the link stays, so
-// the new signal appears where the old one was; a file its directory does not let go is emptied
-// instead.
+// Only a plain file can be an earlier run's signal, wherever it lies (/dev/shm too): a device or
+// a pipe named by -g stays, and so does the file the console or standard input is (whatever name
+// leads there) and any file a name reaches through a process's descriptors (/dev/stdout,
+// /dev/fd/3, /proc/self/fd/3, a link to one of them), which some process holds open. The file a
+// symbolic link leads to goes and the link stays, so the new signal appears where the old one
+// was; a file its directory does not let go is emptied instead.
 void kqSession::removeOldSignal() {
-    if (sglName.length == 0 || liesInSystemTree(sglName.data))
+    if (sglName.length == 0 || kqReachesThroughDescriptor(sglName))
         return;
     std::error_code missing;
     const std::filesystem::path target = std::filesystem::canonical(sglName.data, missing);
     struct stat info;
-    if (missing || liesInSystemTree(target) || stat(target.c_str(), &info) != 0 ||
-        !S_ISREG(info.st_mode) || isOpenAsStandardStream(target.c_str()))
+    if (missing || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        isOpenAsStandardStream(target.c_str()))
         return;
     if (std::remove(target.c_str()) == 0)
         return;

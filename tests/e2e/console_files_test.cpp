@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,7 @@ TEST(ConsoleFiles, ASignalFileNamingTheConsolesLogFollowsIt) {
         {"-v -g/proc/self/fd/1", ">>history.log", true},
         {"-v -ghistory.log", ">>history.log", true},
         {"-v -g/dev/stderr", "2>>history.log", false},
+        {"-v -g/dev/stdout", ">>history.log 2>&1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " " + c.redirections);
@@ -57,24 +59,36 @@ TEST(ConsoleFiles, ASignalFileNamingTheConsolesLogFollowsIt) {
 }
 
 // A table key naming the console's file: the table's rows stand after the console's text of
-// the moment, nothing written over and nothing of the earlier log lost. The runs list the
-// tests, so the table gets the run title rows right after the console's header box.
+// the moment, nothing written over and nothing of the earlier log lost.
 TEST(ConsoleFiles, ATableNamingTheConsolesFileWritesInTurnWithIt) {
+    // Listing the tests, the table gets the run title rows right after the console's header box.
+    const std::vector<std::string> listing = {"Command line options: \n",
+                                              kHeader,
+                                              "\nCPU,",
+                                              "\nStart,",
+                                              "   #\tFunction\tTest\tSource\t\n",
+                                              "\tzepsCRC24c_8u\t"};
+    // Measuring, the column titles follow the common data and the row its result line; with
+    // both descriptors on the log, the table must keep to standard output's buffered text.
+    const std::vector<std::string> measuring = {
+        "Command line options: \n", kHeader,       "\nStart,",
+        "\n VectorAlign = 0\n",     kResultTitles, "\nVectorLength=32 \n  acc=",
+        "\nzepsCRC,8u,-,32,"};
     const struct {
         const char* args;
         const char* redirections;
         std::string kept; // what the shell keeps of the log
+        const std::vector<std::string>& inOrder;
     } cases[] = {
-        {"-e -r/dev/stdout", ">>history.log", earlierLog()},
-        {"-e -R/proc/self/fd/1", ">history.log", ""},
+        {"-e -r/dev/stdout", ">>history.log", earlierLog(), listing},
+        {"-e -R/proc/self/fd/1", ">history.log", "", listing},
+        {"-B -LPERF -f=zepsCRC_8u -dVectorLength=32 -r/dev/stdout", ">history.log 2>&1", "",
+         measuring},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " " + c.redirections);
         const std::string added = addedToTheLog(c.args, c.redirections, c.kept);
-        const size_t end =
-            findInOrder(added, {"Command line options: \n", kHeader, "\nCPU,", "\nStart,",
-                                "   #\tFunction\tTest\tSource\t\n", "\tzepsCRC24c_8u\t"});
-        EXPECT_NE(end, std::string::npos) << added;
+        EXPECT_NE(findInOrder(added, c.inOrder), std::string::npos) << added;
         EXPECT_EQ(added.find('\0'), std::string::npos) << "a hole where text was written over";
     }
 }

@@ -93,4 +93,59 @@ TEST(ConsoleFiles, ATableNamingTheConsolesFileWritesInTurnWithIt) {
     }
 }
 
+// A run of one short measurement whose console the shell closed ("2>&-", ">&-"); the text of
+// the file named when the run ends, the earlier text written there before.
+std::string fileAfterClosedConsole(const char* args, const char* closed, const char* name,
+                                   const std::string& earlier) {
+    const VeltrumDir program;
+    program.dir.write(name, earlier);
+    const RunOutcome outcome =
+        program.runRedirected(std::string("-B -f=zepsCRC_8u -dVectorLength=32 ") + args, closed);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
+    return program.dir.read(name);
+}
+
+// The lines of the text must begin with the prefixes, one each, nothing left over.
+void expectLinesBeginWith(const std::string& text, const std::vector<std::string>& prefixes) {
+    const std::vector<std::string> lines = linesOf(text);
+    ASSERT_EQ(lines.size(), prefixes.size()) << text;
+    for (size_t at = 0; at < lines.size(); ++at)
+        EXPECT_EQ(lines[at].rfind(prefixes[at], 0), 0u) << text;
+}
+
+// A closed console takes no file of the keys: the first file opened would get its descriptor
+// and the console's text with it. The table keeps its earlier rows and gets the run's title
+// lines and its one row.
+TEST(ConsoleFiles, AClosedConsoleWritesIntoNoTable) {
+    const std::string earlier = std::string("Start,Thu Dec 17 00:37:48 2026\n") + kResultTitles +
+                                "\nzepsCRC,8u,-,32,-,-,-,-,-,nLps=817000,0.719,e,0.011,-\n";
+    const struct {
+        const char* args;
+        const char* closed;
+    } cases[] = {
+        {"-Rh.csv", ">&-"},
+        {"-Rh.csv", ">&- 2>&-"},
+        // The console's copy goes where standard error leads, which is no file of the run.
+        {"-Rh.csv -o/dev/stderr", "2>&-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + c.closed);
+        const std::string table = fileAfterClosedConsole(c.args, c.closed, "h.csv", earlier);
+        ASSERT_EQ(table.substr(0, earlier.size()), earlier);
+        expectLinesBeginWith(
+            table.substr(earlier.size()),
+            {"CPU,", "OS,", "Computer,", "Library,", "Start,", kResultTitles, "zepsCRC,8u,-,32,"});
+    }
+}
+
+// The console's copy of a closed console holds the report once, not the console's own as well.
+TEST(ConsoleFiles, AClosedConsoleLeavesItsCopyOneReport) {
+    const std::string copy = fileAfterClosedConsole("-o", ">&-", "veltrum.txt", "");
+    EXPECT_EQ(copy.rfind("Command line options: \n", 0), 0u) << copy;
+    EXPECT_EQ(copy.find("Command line options: ", 1), std::string::npos) << copy;
+    EXPECT_NE(findInOrder(copy, {kHeader, "| -OK         zepsCRC_8u", "| KQ Summary"}),
+              std::string::npos)
+        << copy;
+}
+
 } // namespace

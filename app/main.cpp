@@ -7,14 +7,34 @@
 #include "kqtrace.h"
 #include "zepcore.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Flush-to-zero: denormal results would slow the measured loops by orders of magnitude.
 constexpr unsigned int kFlushToZero = 0x8000;
 
+// A standard descriptor the shell closed (">&-") would go to the first file the run opens, and
+// the console would write into that file. /dev/null holds each closed one instead. No static
+// initialiser opens a file, and what the loader and the sanitizers' runtime open before main
+// they close again, so no file can have taken a closed descriptor yet.
+void holdClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor is fd itself, the ones below it being open by now. Kept open
+        // until the process ends; where /dev/null cannot be opened, fd stays closed.
+        [[maybe_unused]] const int held =
+            open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     // Called directly: the library binding is not made yet.
     zepFpuSsx4VN(zepSsxSetControl, kFlushToZero, kFlushToZero);
     g_trace.traceIn("main");

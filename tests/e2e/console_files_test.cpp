@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,7 @@ TEST(ConsoleFiles, ASignalFileNamingTheConsolesLogFollowsIt) {
         {"-v -g/proc/self/fd/1", ">>history.log", true},
         {"-v -ghistory.log", ">>history.log", true},
         {"-v -g/dev/stderr", "2>>history.log", false},
+        {"-v -g/dev/stdout", ">>history.log 2>&1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " " + c.redirections);
@@ -57,26 +59,93 @@ TEST(ConsoleFiles, ASignalFileNamingTheConsolesLogFollowsIt) {
 }
 
 // A table key naming the console's file: the table's rows stand after the console's text of
-// the moment, nothing written over and nothing of the earlier log lost. The runs list the
-// tests, so the table gets the run title rows right after the console's header box.
+// the moment, nothing written over and nothing of the earlier log lost.
 TEST(ConsoleFiles, ATableNamingTheConsolesFileWritesInTurnWithIt) {
+    // Listing the tests, the table gets the run title rows right after the console's header box.
+    const std::vector<std::string> listing = {"Command line options: \n",
+                                              kHeader,
+                                              "\nCPU,",
+                                              "\nStart,",
+                                              "   #\tFunction\tTest\tSource\t\n",
+                                              "\tzepsCRC24c_8u\t"};
+    // Measuring, the column titles follow the common data and the row its result line; with
+    // both descriptors on the log, the table must keep to standard output's buffered text.
+    const std::vector<std::string> measuring = {
+        "Command line options: \n", kHeader,       "\nStart,",
+        "\n VectorAlign = 0\n",     kResultTitles, "\nVectorLength=32 \n  acc=",
+        "\nzepsCRC,8u,-,32,"};
     const struct {
         const char* args;
         const char* redirections;
         std::string kept; // what the shell keeps of the log
+        const std::vector<std::string>& inOrder;
     } cases[] = {
-        {"-e -r/dev/stdout", ">>history.log", earlierLog()},
-        {"-e -R/proc/self/fd/1", ">history.log", ""},
+        {"-e -r/dev/stdout", ">>history.log", earlierLog(), listing},
+        {"-e -R/proc/self/fd/1", ">history.log", "", listing},
+        {"-B -LPERF -f=zepsCRC_8u -dVectorLength=32 -r/dev/stdout", ">history.log 2>&1", "",
+         measuring},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " " + c.redirections);
         const std::string added = addedToTheLog(c.args, c.redirections, c.kept);
-        const size_t end =
-            findInOrder(added, {"Command line options: \n", kHeader, "\nCPU,", "\nStart,",
-                                "   #\tFunction\tTest\tSource\t\n", "\tzepsCRC24c_8u\t"});
-        EXPECT_NE(end, std::string::npos) << added;
+        EXPECT_NE(findInOrder(added, c.inOrder), std::string::npos) << added;
         EXPECT_EQ(added.find('\0'), std::string::npos) << "a hole where text was written over";
     }
+}
+
+// A run of one short measurement whose console the shell closed ("2>&-", ">&-"); the text of
+// the file named when the run ends, the earlier text written there before.
+std::string fileAfterClosedConsole(const char* args, const char* closed, const char* name,
+                                   const std::string& earlier) {
+    const VeltrumDir program;
+    program.dir.write(name, earlier);
+    const RunOutcome outcome =
+        program.runRedirected(std::string("-B -f=zepsCRC_8u -dVectorLength=32 ") + args, closed);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
+    return program.dir.read(name);
+}
+
+// The lines of the text must begin with the prefixes, one each, nothing left over.
+void expectLinesBeginWith(const std::string& text, const std::vector<std::string>& prefixes) {
+    const std::vector<std::string> lines = linesOf(text);
+    ASSERT_EQ(lines.size(), prefixes.size()) << text;
+    for (size_t at = 0; at < lines.size(); ++at)
+        EXPECT_EQ(lines[at].rfind(prefixes[at], 0), 0u) << text;
+}
+
+// A closed console takes no file of the keys: the first file opened would get its descriptor
+// and the console's text with it. The table keeps its earlier rows and gets the run's title
+// lines and its one row.
+TEST(ConsoleFiles, AClosedConsoleWritesIntoNoTable) {
+    const std::string earlier = std::string("Start,Thu Dec 17 00:37:48 2026\n") + kResultTitles +
+                                "\nzepsCRC,8u,-,32,-,-,-,-,-,nLps=817000,0.719,e,0.011,-\n";
+    const struct {
+        const char* args;
+        const char* closed;
+    } cases[] = {
+        {"-Rh.csv", ">&-"},
+        {"-Rh.csv", ">&- 2>&-"},
+        // The console's copy goes where standard error leads, which is no file of the run.
+        {"-Rh.csv -o/dev/stderr", "2>&-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + c.closed);
+        const std::string table = fileAfterClosedConsole(c.args, c.closed, "h.csv", earlier);
+        ASSERT_EQ(table.substr(0, earlier.size()), earlier);
+        expectLinesBeginWith(
+            table.substr(earlier.size()),
+            {"CPU,", "OS,", "Computer,", "Library,", "Start,", kResultTitles, "zepsCRC,8u,-,32,"});
+    }
+}
+
+// The console's copy of a closed console holds the report once, not the console's own as well.
+TEST(ConsoleFiles, AClosedConsoleLeavesItsCopyOneReport) {
+    const std::string copy = fileAfterClosedConsole("-o", ">&-", "veltrum.txt", "");
+    EXPECT_EQ(copy.rfind("Command line options: \n", 0), 0u) << copy;
+    EXPECT_EQ(copy.find("Command line options: ", 1), std::string::npos) << copy;
+    EXPECT_NE(findInOrder(copy, {kHeader, "| -OK         zepsCRC_8u", "| KQ Summary"}),
+              std::string::npos)
+        << copy;
 }
 
 } // namespace

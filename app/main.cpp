@@ -24,10 +24,13 @@ void holdClosedStandardDescriptors() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        // The lowest free descriptor is fd itself, the ones below it being open by now. Kept open
-        // until the process ends; where /dev/null cannot be opened, fd stays closed.
-        [[maybe_unused]] const int held =
-            open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        // Kept open until the process ends; where /dev/null cannot be opened, fd stays closed.
+        const int held = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        // The lowest free descriptor: fd, unless one below it stayed closed and took the file.
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
     }
 }
 

@@ -126,6 +126,11 @@ public:
     // other file whole. The exit status: 1 after a FATAL stop, 2 when a write to a file failed
     // (the signal file's own included), else 0.
     int endRun();
+    // Memory that ran out where nothing else caught it ends the program as a FATAL stop: the
+    // line "FATAL FAIL: " with the system's text for it, and the exit status 1. What the run
+    // held is in no known state, so the ini file is not written back and no signal file is
+    // written.
+    static int endOutOfMemory();
 
     // The version banner and the help; true when the run must stop.
     bool hintOutput();
@@ -227,8 +232,13 @@ private:
     void takeKeySource(int argc, char** argv);
     void fixDirectories();
     void echoAndApply(const kqOption& option, kqString arg);
-    bool finishParse(const char* fatal);
+    // Applies every key and makes the echo whole; false, with no echo, when memory ran out.
+    bool applyKeys(kqString& echo);
+    bool finishParse(const kqString& echo, const char* fatal);
     // The ini file written back (when writeBack), then the output files; false, after the echo
     // and the fatal line, when one did not open, and then no file was changed.
-    bool openRunFiles(bool writeBack);
+    bool openRunFiles(bool writeBack, const kqString& echo);
+    // The fatal line of memory that ran out; without room for even this line the exit status
+    // alone tells of the stop.
+    static void reportOutOfMemory();
 };

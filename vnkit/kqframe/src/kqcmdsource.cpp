@@ -146,11 +146,12 @@ bool kqSession::applyKeys(kqString& echo) {
     }
 }
 
-// Whole before it is written, so that memory that runs out begins no line.
+// Whole before it is written, so that memory that runs out begins no line; at the errors level,
+// as memory may run out before the console shows more or while it shows less.
 void kqSession::reportOutOfMemory() {
     try {
         const kqString line = kqString(kFatalFail) + outOfMemory() + "\n";
-        g_ostrm << line;
+        g_ostrm << MSG_FAIL << line << MSG_END;
     } catch (const std::bad_alloc&) {
         // The exit status alone tells of the stop.
     }

@@ -109,7 +109,8 @@ public:
     // Reads the keys from one source, splices the response files in, echoes and applies every
     // key, checks the files they name together, then opens the ini file to be written back, the
     // output files and the ini file to read; false, after the echo and a fatal line, when a file
-    // cannot be opened or is named twice, and then no file was changed.
+    // cannot be opened or is named twice, and after the fatal line alone when memory ran out
+    // while the keys were taken; then no file was changed.
     virtual bool parseCommandLine(int argc, char** argv);
     virtual void listTests(int mode);
     virtual void hint(char ch, bool hide);

@@ -340,3 +340,24 @@ TEST_F(InstalledSession, TheSignalFileComesLastWhenEveryOtherFileIsWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// What main does with memory that ran out where nothing else caught it: what the run held is in
+// no known state, so the ini file keeps its old text whatever the run wrote into it.
+TEST(SessionEndOutOfMemory, AFatalStopThatLeavesTheIniFileAsItWas) {
+    TempDir dir;
+    const ConsoleGuard console{OUT_ERR};
+    const std::string path = dir.file("w.ini");
+    dir.write("w.ini", "[s]\nk=1\n");
+    ASSERT_TRUE(g_istrm.setIniFile(path.c_str(), true));
+    g_istrm.ini->write("s", "k", "2", "");
+    int status = 0;
+    EXPECT_EQ(captureStdout([&] { status = kqSession::endOutOfMemory(); }),
+              "FATAL FAIL: Cannot allocate memory\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(g_istrm.ini, nullptr);
+    EXPECT_EQ(dir.read("w.ini"), "[s]\nk=1\n");
+}
+
+} // namespace

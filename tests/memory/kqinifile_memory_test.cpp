@@ -1,5 +1,6 @@
 // An ini file that cannot be held in memory is a file whose read fails: nothing of it is kept,
-// the failure is reported once, and in update mode the file is never rewritten.
+// the failure is reported once, and in update mode the file is never rewritten. A rewrite that
+// memory does not let be made is a failed write, and the file keeps its old text.
 #include "kqinifile.h"
 
 #include "capture.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -86,6 +88,31 @@ TEST_F(KqIniFileOutOfMemory, AFileNotHeldIsNeverRewritten) {
         EXPECT_EQ(captureStdout([&] { ini.close(); }), "");
         EXPECT_TRUE(dir.read("t.ini") == c.text) << "the file is unchanged";
     }
+}
+
+// The rewrite runs as the object is destroyed, so no shortage may leave it. From room for little
+// more than the report to room for the new text and its file.
+TEST_F(KqIniFileOutOfMemory, ARewriteThatCannotBeHeldLeavesTheFileAsItWas) {
+    const std::string unwritten = "-- Can't write file " + path + ": Cannot allocate memory\n";
+    std::set<bool> outcomes;
+    for (std::size_t budget = 1 << 10; budget <= (48 << 10); budget += 1 << 10) {
+        SCOPED_TRACE(budget);
+        dir.write("t.ini", manyItems());
+        auto ini = std::make_unique<kqIniFile>();
+        ASSERT_TRUE(ini->open(path.c_str(), true));
+        ini->write("t", "j", "3", "");
+        const std::string shown = captureStdout([&] {
+            const MemoryBudget memory(budget);
+            ini.reset();
+        });
+        const bool rewritten = dir.read("t.ini") != manyItems();
+        EXPECT_EQ(shown, rewritten ? "" : unwritten);
+        if (rewritten) {
+            EXPECT_NE(dir.read("t.ini").find("\n[t]\nj=3\n"), std::string::npos);
+        }
+        outcomes.insert(rewritten);
+    }
+    EXPECT_EQ(outcomes, (std::set<bool>{false, true})) << "the budgets reach the whole rewrite";
 }
 
 } // namespace

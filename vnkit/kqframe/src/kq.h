@@ -109,7 +109,8 @@ public:
     // Reads the keys from one source, splices the response files in, echoes and applies every
     // key, checks the files they name together, then opens the ini file to be written back, the
     // output files and the ini file to read; false, after the echo and a fatal line, when a file
-    // cannot be opened or is named twice, and then no file was changed.
+    // cannot be opened or is named twice, and after the fatal line alone when memory ran out
+    // while the keys were taken; then no file was changed.
     virtual bool parseCommandLine(int argc, char** argv);
     virtual void listTests(int mode);
     virtual void hint(char ch, bool hide);
@@ -126,6 +127,11 @@ public:
     // other file whole. The exit status: 1 after a FATAL stop, 2 when a write to a file failed
     // (the signal file's own included), else 0.
     int endRun();
+    // Memory that ran out where nothing else caught it ends the program as a FATAL stop: the
+    // line "FATAL FAIL: " with the system's text for it, and the exit status 1. What the run
+    // held is in no known state, so the ini file is not written back and no signal file is
+    // written.
+    static int endOutOfMemory();
 
     // The version banner and the help; true when the run must stop.
     bool hintOutput();
@@ -228,8 +234,13 @@ private:
     void takeKeySource(int argc, char** argv);
     void fixDirectories();
     void echoAndApply(const kqOption& option, kqString arg);
-    bool finishParse(const char* fatal);
+    // Applies every key and makes the echo whole; false, with no echo, when memory ran out.
+    bool applyKeys(kqString& echo);
+    bool finishParse(const kqString& echo, const char* fatal);
     // The ini file written back (when writeBack), then the output files; false, after the echo
     // and the fatal line, when one did not open, and then no file was changed.
-    bool openRunFiles(bool writeBack);
+    bool openRunFiles(bool writeBack, const kqString& echo);
+    // The fatal line of memory that ran out; without room for even this line the exit status
+    // alone tells of the stop.
+    static void reportOutOfMemory();
 };

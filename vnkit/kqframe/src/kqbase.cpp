@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "kqsanitizer.h"
 
@@ -89,6 +90,19 @@ void reportFailure(int size) {
     g_ostrm << MSG_FAIL << "-- Memory fault: can't allocate " << size << " bytes\n" << MSG_END;
 }
 
+// Freeing runs from destructors, so memory that runs out never leaves it: the line is whole
+// before any of it is written, and the block is freed without it. A block not recorded (null)
+// shows no description.
+void reportFreed(const Address* block) {
+    try {
+        const kqString line =
+            kqString(" - kqFree: ") + (block != nullptr ? describe(*block) : kqString()) + "\n";
+        g_ostrm << MSG_MEMORY << line << MSG_END_FLUSH;
+    } catch (const std::bad_alloc&) {
+        // A trace line only.
+    }
+}
+
 AddressList::iterator findBlock(void* p) {
     AddressList::iterator node = pAddressList->head;
     while (node != pAddressList->sentinel && node->value.ptr != p)
@@ -139,9 +153,7 @@ void kqFree(void* p) {
         return;
     const AddressList::iterator node = findBlock(p);
     const bool recorded = node != pAddressList->sentinel;
-    g_ostrm << MSG_MEMORY << " - kqFree: " << (recorded ? describe(node->value) : kqString())
-            << "\n"
-            << MSG_END_FLUSH;
+    reportFreed(recorded ? &node->value : nullptr);
     if (!recorded)
         return;
     void* raw = node->value.raw;

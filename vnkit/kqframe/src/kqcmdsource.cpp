@@ -14,11 +14,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace {
 
 constexpr char kCfgExt[] = ".cfg";
+constexpr char kFatalFail[] = "FATAL FAIL: ";
 constexpr char kOutputFatal[] = "FATAL FAIL: can't open output file for writing\n";
 constexpr char kIniFatal[] = "FATAL FAIL: can't open ini-file for writing\n";
 
@@ -131,10 +133,35 @@ void kqSession::echoAndApply(const kqOption& option, kqString arg) {
     option.apply(arg, this);
 }
 
+// Memory that runs out while the keys are taken stops the run before any file is opened. The
+// echo is made whole here, as the files that receive it are not open yet; what it held is given
+// back before the stop is reported, as the report takes memory of its own.
+bool kqSession::applyKeys(kqString& echo) {
+    try {
+        for (const kqCommandKey& key : *pCmdList)
+            applyOption(key.key, key.arg);
+        optionEcho.moveInto(echo);
+        return true;
+    } catch (const std::bad_alloc&) {
+        optionEcho.release();
+        return false;
+    }
+}
+
+// Whole before it is written, so that memory that runs out begins no line; at the errors level,
+// as memory may run out before the console shows more or while it shows less.
+void kqSession::reportOutOfMemory() {
+    try {
+        const kqString line = kqString(kFatalFail) + outOfMemory() + "\n";
+        g_ostrm << MSG_FAIL << line << MSG_END;
+    } catch (const std::bad_alloc&) {
+        // The exit status alone tells of the stop.
+    }
+}
+
 // The echo, and the fatal line when the run stops; false when it stops.
-bool kqSession::finishParse(const char* fatal) {
-    g_ostrm << optionEcho.text();
-    optionEcho = "";
+bool kqSession::finishParse(const kqString& echo, const char* fatal) {
+    g_ostrm << echo;
     if (fatal == nullptr)
         return true;
     g_ostrm << fatal;
@@ -143,17 +170,17 @@ bool kqSession::finishParse(const char* fatal) {
 
 // The ini file to be written back is settled by its own open before any output file is
 // emptied: no check made beforehand knows every reason that open has to refuse it.
-bool kqSession::openRunFiles(bool writeBack) {
+bool kqSession::openRunFiles(bool writeBack, const kqString& echo) {
     const kqString iniTarget = writeBack ? kqWriteTarget(getInPath(iniName)) : kqString();
     const bool iniCreated = writeBack && access(iniTarget.data, F_OK) != 0;
     if (writeBack && !g_istrm.setIniFile(iniName, true))
-        return finishParse(kIniFatal);
+        return finishParse(echo, kIniFatal);
     if (!openOutputFiles()) {
         if (writeBack)
             abandonIniFile(iniCreated ? iniTarget : kqString());
-        return finishParse(kOutputFatal);
+        return finishParse(echo, kOutputFatal);
     }
-    return finishParse(nullptr);
+    return finishParse(echo, nullptr);
 }
 
 bool kqSession::parseCommandLine(int argc, char** argv) {
@@ -178,17 +205,23 @@ bool kqSession::parseCommandLine(int argc, char** argv) {
     g_ostrm.setOutLevel(OUT_PERF);
     if (!spliceResponseFiles(*pCmdList, keyFiles))
         unopenedFile();
-    for (const kqCommandKey& key : *pCmdList)
-        applyOption(key.key, key.arg);
+    kqString echo;
+    const bool keysTaken = applyKeys(echo);
 
     // An ini file is written back only by a run that measures, with no exit key in any source:
     // its echo says so otherwise.
     const bool writeBack = iniWrite && allKeysExitLevel() == kExitNone;
     const bool iniRead = iniName.length > 0 && !iniWrite;
+    // After a shortage too: the signal file of a -g key taken before it is checked as after any
+    // other fatal stop.
     checkFileUses();
+    if (!keysTaken) {
+        reportOutOfMemory();
+        return false;
+    }
     if (fileUnopened)
-        return finishParse(kOutputFatal);
-    if (!openRunFiles(writeBack))
+        return finishParse(echo, kOutputFatal);
+    if (!openRunFiles(writeBack, echo))
         return false;
     if (iniRead)
         g_istrm.setIniFile(iniName, false);

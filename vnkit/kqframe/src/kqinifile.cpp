@@ -278,9 +278,17 @@ void kqIniFile::abandon() {
     close();
 }
 
+// The rewrite runs from the destructor, so memory that runs out never leaves it. The text is
+// whole before the file is touched, so a shortage leaves the file as it was; the text's memory
+// is given back, as the exception leaves writeFile, before the report takes memory of its own.
 void kqIniFile::updateFile() {
-    if (update)
+    if (!update)
+        return;
+    try {
         writeFile();
+    } catch (const std::bad_alloc&) {
+        reportUnwritten(fileName, ENOMEM);
+    }
 }
 
 bool kqIniFile::writeFile() const {

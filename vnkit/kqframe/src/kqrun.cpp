@@ -14,8 +14,10 @@
 #include "kqtestlist.h"
 #include "zepe.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 namespace {
 
@@ -90,11 +92,24 @@ int kqSession::run(int argc, char** argv) {
 int kqSession::endRun() {
     g_istrm.deleteIniFile();
     closeOutputStreams();
-    outputSignal();
+    // A signal file that memory does not let be written is a failed write like any other.
+    try {
+        outputSignal();
+    } catch (const std::bad_alloc&) {
+        reportUnwritten(sglName, ENOMEM);
+    }
     c_out.flush(); // the report of a signal file that could not be written
     if (fatalStop)
         return kExitFatalStop;
     return anyFileWriteFailed() ? kExitWriteFailed : 0;
+}
+
+int kqSession::endOutOfMemory() {
+    if (g_istrm.ini != nullptr)
+        g_istrm.ini->abandon();
+    g_istrm.deleteIniFile();
+    reportOutOfMemory();
+    return kExitFatalStop;
 }
 
 // Parsing, the library settings and lines, the sorting and the header; false when the run

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -25,8 +25,10 @@ struct SharedFile {
     int holders;
 };
 
-// Built before the streams and destroyed after them, as the streams release their files.
-std::vector<SharedFile> s_sharedFiles;
+// Built before the streams and destroyed after them, as the streams release their files. A list:
+// taking one file out moves no other, as a vector would by copying texts, which takes memory
+// while files close at the end of the run.
+std::list<SharedFile> s_sharedFiles;
 
 SharedFile* findShared(const kqString& name) {
     for (SharedFile& shared : s_sharedFiles)
@@ -48,7 +50,7 @@ void letGo(o_stream* stream) {
     if (shared != nullptr && --shared->holders > 0)
         return;
     if (shared != nullptr)
-        s_sharedFiles.erase(s_sharedFiles.begin() + (shared - s_sharedFiles.data()));
+        s_sharedFiles.remove_if([shared](const SharedFile& file) { return &file == shared; });
     delete stream;
 }
 
@@ -110,10 +112,17 @@ bool s_fileWriteFailed = false;
 
 } // namespace
 
+// Called as files close, from destructors too, so memory that runs out never leaves it: the
+// message is whole before any of it is written, so a shortage begins no message.
 void reportUnwritten(const kqString& name, int reason) {
     s_fileWriteFailed = true;
-    g_ostrm << MSG_FAIL << "-- Can't write file " << name << ": " << std::strerror(reason) << "\n"
-            << MSG_END;
+    try {
+        const kqString message =
+            kqString("-- Can't write file ") + name + ": " + std::strerror(reason) + "\n";
+        g_ostrm << MSG_FAIL << message << MSG_END;
+    } catch (const std::bad_alloc&) {
+        // No room for the message: the exit status alone tells of the failure.
+    }
 }
 
 bool anyFileWriteFailed() {

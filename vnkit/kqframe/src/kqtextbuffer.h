@@ -27,16 +27,28 @@ public:
         return *this += text;
     }
 
-    // A text longer than a kqString can hold fails as a kqString's own append does.
     kqString text() const {
-        if (buffer.size() > static_cast<size_t>(INT_MAX))
-            throw std::bad_alloc();
         kqString whole;
-        whole.resize(static_cast<int>(buffer.size()), '\0');
-        std::memcpy(whole.data, buffer.data(), buffer.size());
+        copyInto(whole);
         return whole;
     }
+    // The text made whole in a text of the caller's, then the buffer's memory given back: a
+    // kqString cannot be moved, and one copy less is one less of a long text's size.
+    void moveInto(kqString& whole) {
+        copyInto(whole);
+        release();
+    }
+    // Gives the memory back: a shorter text assigned would keep the capacity.
+    void release() { std::string().swap(buffer); }
 
 private:
     std::string buffer;
+
+    // A text longer than a kqString can hold fails as a kqString's own append does.
+    void copyInto(kqString& whole) const {
+        if (buffer.size() > static_cast<size_t>(INT_MAX))
+            throw std::bad_alloc();
+        whole.resize(static_cast<int>(buffer.size()), '\0');
+        std::memcpy(whole.data, buffer.data(), buffer.size());
+    }
 };

@@ -47,8 +47,7 @@ bool spliceResponseFiles(kqCommandList& list, kqList<kqString>& read) {
 // The ini file opened to be written back, for a run that stops after all: it goes unwritten, and
 // so does the file itself when its open created it.
 void abandonIniFile(const kqString& created) {
-    g_istrm.ini->abandon();
-    g_istrm.deleteIniFile();
+    g_istrm.abandonIniFile();
     if (created.length > 0)
         std::remove(created.data);
 }

@@ -108,6 +108,12 @@ void kqIStream::deleteIniFile() {
     writeIni = false;
 }
 
+void kqIStream::abandonIniFile() {
+    if (ini != nullptr)
+        ini->abandon();
+    deleteIniFile();
+}
+
 kqString kqIStream::setIniSection(kqString name) {
     const kqString previous = section;
     section = name;

@@ -78,6 +78,8 @@ public:
     bool setIniFile(kqString name, bool write);
     // Drops the ini file, which writes it back in update mode.
     void deleteIniFile();
+    // Drops the ini file unwritten, in update mode too.
+    void abandonIniFile();
     kqString setIniSection(kqString name);
     bool iniWrite() const;
     void close() {}

@@ -118,10 +118,11 @@ int overwrite(int fd, const kqString& content) {
     return ftruncate(fd, size) == 0 ? 0 : failureReason();
 }
 
-// The descriptor a file is written over through, and why it cannot be read when it cannot.
+// The descriptor a file is written over through; unreadable for a regular file opened for
+// writing only.
 struct InPlaceFile {
     int fd;
-    int unreadable;
+    bool unreadable;
 };
 
 // Where the file system cannot reserve room itself, the C library reads a byte of each block of
@@ -132,9 +133,9 @@ InPlaceFile openInPlace(const kqString& target, bool regular) {
     if (regular) {
         const int fd = ::open(target.data, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EACCES)
-            return {fd, 0};
+            return {fd, false};
     }
-    return {::open(target.data, O_WRONLY | O_CREAT | O_CLOEXEC, 0666), regular ? EACCES : 0};
+    return {::open(target.data, O_WRONLY | O_CREAT | O_CLOEXEC, 0666), regular};
 }
 
 // Every name of the file, and whoever reads a FIFO or device, sees the new text.
@@ -144,8 +145,8 @@ int writeInPlace(const kqString& target, const kqString& content, bool regular) 
         return failureReason();
     int written = overwrite(file.fd, content);
     // A descriptor the reservation could not read: the file's not being readable is why.
-    if (written == EBADF && file.unreadable != 0)
-        written = file.unreadable;
+    if (written == EBADF && file.unreadable)
+        written = EACCES;
     const int closed = ::close(file.fd) == 0 ? 0 : failureReason();
     return written != 0 ? written : closed;
 }

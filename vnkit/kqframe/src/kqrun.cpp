@@ -105,9 +105,7 @@ int kqSession::endRun() {
 }
 
 int kqSession::endOutOfMemory() {
-    if (g_istrm.ini != nullptr)
-        g_istrm.ini->abandon();
-    g_istrm.deleteIniFile();
+    g_istrm.abandonIniFile();
     reportOutOfMemory();
     return kExitFatalStop;
 }

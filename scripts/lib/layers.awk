@@ -1,10 +1,12 @@
 # The layer check. The first input is docs/components.md, whose index gives the layers, lowest
 # first, and each source file's layer; the other inputs are the source files of the production
-# folders. Prints one line per fault and exits 1 when there is any: an include of a header of a
-# layer above the file's own, of a stand-in header that is not public from outside the stand-in,
-# or, in quotes, of a header the index does not know (in angle brackets an unknown header is the
-# system's); a source file the index misses or a file it names that is not there; a link of the
-# index that leads to no section of the document.
+# folders. An include names a header by its file name, the part of its path after the last '/',
+# however that path is written and in quotes or angle brackets alike, as the index names each file
+# once. Prints one line per fault and exits 1 when there is any: an include of a header of a layer
+# above the file's own, of a stand-in header that is not public from outside the stand-in, or, in
+# quotes, of a header the index does not know (in angle brackets an unknown name is the system's);
+# a source file the index misses or a file it names that is not there; a link of the index that
+# leads to no section of the document.
 
 function trim(text) {
     gsub(/^[ \t`]+|[ \t`]+$/, "", text)
@@ -42,19 +44,9 @@ function indexRow(line,    cells, names, n, i, path, layer, isPublic) {
     }
 }
 
-# The project's own header that an include in angle brackets names, or "" for a system header:
-# one whose path as written ends an indexed file's path.
-function ownHeader(written,    path) {
-    for (path in layerOf)
-        if (path == written || substr(path, length(path) - length(written)) == "/" written)
-            return path
-    return ""
-}
-
-# Faults an include of the indexed header at target by the current file.
-function checkInclude(target,    header, own) {
-    header = target
-    sub(/.*\//, "", header)
+# Faults an include of the indexed header of that name by the current file.
+function checkInclude(header,    target, own) {
+    target = pathOf[header]
     own = layerOf[file]
     if (layerOf[target] == "stand-in" && !public[target] && own != "stand-in")
         fault(file ": includes " header ", a stand-in header that is not public")
@@ -97,26 +89,17 @@ FNR == 1 {
     file = FILENAME
 }
 
-/^[ \t]*#[ \t]*include[ \t]*"/ && (layerOf[file] in rank) {
+# A path as written may reach a header by any way (a "../" or "./" of its own or an include
+# directory's), so only its file name tells which header it is.
+/^[ \t]*#[ \t]*include[ \t]*["<]/ && (layerOf[file] in rank) {
     header = $0
-    sub(/^[^"]*"/, "", header)
-    sub(/".*/, "", header)
+    sub(/^[^"<]*["<]/, "", header)
+    sub(/[">].*/, "", header)
     sub(/.*\//, "", header)
-    if (!(header in pathOf)) {
+    if (header in pathOf)
+        checkInclude(header)
+    else if ($0 ~ /^[ \t]*#[ \t]*include[ \t]*"/)
         fault(file ": includes " header ", which the index does not know")
-        next
-    }
-    checkInclude(pathOf[header])
-    next
-}
-
-/^[ \t]*#[ \t]*include[ \t]*</ && (layerOf[file] in rank) {
-    header = $0
-    sub(/^[^<]*</, "", header)
-    sub(/>.*/, "", header)
-    target = ownHeader(header)
-    if (target != "")
-        checkInclude(target)
 }
 
 END {

@@ -1,12 +1,12 @@
 #pragma once
 // The files a whole run writes, read as their form is checked: the column-title lines of the
 // result and summary tables, the rows under them, and the signal file's form.
+#include "signal_file.h"
 #include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,6 @@ inline std::vector<std::vector<std::string>> rowsAfter(const std::string& table,
     }
     EXPECT_TRUE(titled) << "no line " << titleLine << " in\n" << table;
     return rows;
-}
-
-// The elapsed time, the end time as ctime writes it, and an empty line.
-inline bool isSignalFile(const std::string& text) {
-    static const std::regex form(
-        "\\d\\d:\\d\\d:\\d\\d\n\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n\n");
-    return std::regex_match(text, form);
 }
 
 struct SummaryFile {

@@ -26,6 +26,8 @@ public:
     rlim_t fileSizeLimit = RLIM_INFINITY;
     // The address-space limit in bytes that the runs start under; none unless a test sets one.
     rlim_t memoryLimit = RLIM_INFINITY;
+    // The number of descriptors the runs may hold open; none unless a test sets one.
+    rlim_t descriptorLimit = RLIM_INFINITY;
 
     // The real veltrum, or another program of this build given by its path.
     explicit VeltrumDir(const char* program = VELTRUM_PROGRAM) {
@@ -79,8 +81,9 @@ private:
         // The runner is empty for a native build, the emulator where the kernel runs no
         // programs of the build's word size.
         const std::string command = "cd '" + dir.dir() + folder + "' && " + memoryLimitSetting() +
-                                    launcher + VELTRUM_RUNNER " " + program + " " + args + " " +
-                                    redirections + " <'" + dir.file("stdin.txt") + "'";
+                                    launcher + descriptorLimitSetting() + VELTRUM_RUNNER " " +
+                                    program + " " + args + " " + redirections + " <'" +
+                                    dir.file("stdin.txt") + "'";
         FILE* pipe = startWithinFileSizeLimit(command);
         RunOutcome outcome{"", -1};
         char buffer[4096];
@@ -125,6 +128,15 @@ private:
         if (memoryLimit == RLIM_INFINITY)
             return "";
         return "ulimit -v " + std::to_string(memoryLimit / 1024) + " && ";
+    }
+
+    // Set for the program alone: the shell needs descriptors above the limit to redirect the
+    // program's output.
+    std::string descriptorLimitSetting() const {
+        if (descriptorLimit == RLIM_INFINITY)
+            return "";
+        const std::string limit = std::to_string(descriptorLimit);
+        return "prlimit --nofile=" + limit + ":" + limit + " ";
     }
 
     // The shell and the program inherit the lowered limit; this process has its own back as

@@ -11,6 +11,9 @@ bool s_counting = false;
 long long s_budget = 0;
 long long s_taken = 0; // below 0 when blocks from before the budget were given back
 
+long long s_allocationsToFailure = 0; // 0: none is to fail
+bool s_allocationFailed = false;
+
 // A block is counted by its usable size when it is taken and again when it is given back.
 long long sizeOf(void* block) {
     return static_cast<long long>(malloc_usable_size(block));
@@ -28,8 +31,25 @@ MemoryBudget::~MemoryBudget() {
     s_counting = false;
 }
 
+FailingAllocation::FailingAllocation(long long count) {
+    s_allocationsToFailure = count;
+    s_allocationFailed = false;
+}
+
+FailingAllocation::~FailingAllocation() {
+    s_allocationsToFailure = 0;
+}
+
+bool FailingAllocation::failed() {
+    return s_allocationFailed;
+}
+
 // A request of 0 bytes still takes a block of its own, as operator new must give one.
 void* operator new(std::size_t size) {
+    if (s_allocationsToFailure > 0 && --s_allocationsToFailure == 0) {
+        s_allocationFailed = true;
+        throw std::bad_alloc();
+    }
     if (s_counting && s_taken + static_cast<long long>(size) > s_budget)
         throw std::bad_alloc();
     void* block = std::malloc(size > 0 ? size : 1);

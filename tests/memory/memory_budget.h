@@ -2,8 +2,9 @@
 // Memory that runs out on cue. This test program replaces operator new and operator delete:
 // while a MemoryBudget lives, an allocation that would bring what was taken since it began,
 // less what was given back, past its budget fails with std::bad_alloc, as when a process meets
-// its memory limit. Only the texts, lists and buffers allocated through new count; the C
-// library's own allocations (a FILE's buffer) do not.
+// its memory limit; while a FailingAllocation lives, one chosen allocation fails. Only the
+// texts, lists and buffers allocated through new count; the C library's own allocations (a
+// FILE's buffer) do not.
 #include <cstddef>
 
 class MemoryBudget {
@@ -12,4 +13,18 @@ public:
     ~MemoryBudget();
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
+};
+
+// The allocation made count allocations after this one began (1: the next one) fails with
+// std::bad_alloc, once; every other one is made, so that what handles the failure finds memory
+// again, as after a brief shortage.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(long long count);
+    ~FailingAllocation();
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+
+    // Whether the chosen allocation came and failed.
+    static bool failed();
 };

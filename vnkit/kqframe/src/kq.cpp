@@ -63,11 +63,20 @@ void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
     pendingFiles.insert(pendingFiles.sentinel, PendingFile{&list, path, append});
 }
 
+// No check made beforehand knows every reason an open has to fail (a running program's file, the
+// descriptor limit), so the files open first with their content kept, and are emptied only once
+// every one has opened. Every file is tried, so that each that fails is reported.
 bool kqSession::openOutputFiles() {
     if (!asksHelpOrVersion())
         for (const PendingFile& file : pendingFiles)
-            if (!file.list->addStream(file.path, file.append))
+            if (!file.list->addKeptStream(file.path, file.append))
                 unopenedFile();
+    for (const PendingFile& file : pendingFiles) {
+        if (fileUnopened)
+            file.list->withdrawOwn();
+        else
+            file.list->commitKept();
+    }
     pendingFiles.erase(pendingFiles.head, pendingFiles.sentinel);
     return !fileUnopened;
 }

@@ -66,18 +66,19 @@ public:
     // What the console asks: bits 1 the timing method, 2 the common parameters, 4 the vector
     // alignment, 8 each test's own parameters.
     int askMode = 0;
-    bool batMode = false;      // -B: no console input
-    int levelMode = 1;         // -L: the console's level after the common data; errors only
-    bool quickMode = false;    // -s-: the tests are not sorted
-    int enumMode = kNoListing; // -e: the listing mode, -1, 0 or 1
-    bool fileUnopened = false; // an output file or a response or .cfg file did not open or read
-    bool fatalStop = false;    // the run stopped on a FATAL FAIL line: nothing was measured
-    kqString iniName;          // the ini file's path, empty for none
-    bool iniWrite = false;     // -I: the ini file is written back
-    kqTextBuffer optionEcho;   // the command-line echo being built
-    kqString sglName;          // the signal file's path, empty for none
-    kqDate runDate;            // the run's start and end, kept for the signal file once the
-                               // tests are gone
+    bool batMode = false;       // -B: no console input
+    int levelMode = 1;          // -L: the console's level after the common data; errors only
+    bool quickMode = false;     // -s-: the tests are not sorted
+    int enumMode = kNoListing;  // -e: the listing mode, -1, 0 or 1
+    bool fileUnopened = false;  // an output file or a response or .cfg file did not open or read
+    bool fatalStop = false;     // the run stopped on a FATAL FAIL line: nothing was measured
+    kqString iniName;           // the ini file's path, empty for none
+    bool iniWrite = false;      // -I: the ini file is written back
+    kqTextBuffer optionEcho;    // the command-line echo being built
+    kqString sglName;           // the signal file's path, empty for none
+    bool signalChecked = false; // the check of the run's files has passed or refused sglName
+    kqDate runDate;             // the run's start and end, kept for the signal file once the
+                                // tests are gone
 
     // A file key's file waiting to be opened.
     struct PendingFile {
@@ -122,15 +123,20 @@ public:
     virtual void outputSignal();
     virtual void readCommonData();
 
+    // The program once main has set the process up: the installed session, or a new one made
+    // here, runs the command line, then the run ends (endRun); memory that runs out where
+    // nothing else catches it ends the program through endOutOfMemory. The exit status.
+    static int runProgram(int argc, char** argv);
     // What follows the run, once: the ini file written back under -I, every output file
     // flushed and closed, then the signal file, last, so that a waiting script finds every
     // other file whole. The exit status: 1 after a FATAL stop, 2 when a write to a file failed
     // (the signal file's own included), else 0.
     int endRun();
     // Memory that ran out where nothing else caught it ends the program as a FATAL stop: the
-    // line "FATAL FAIL: " with the system's text for it, and the exit status 1. What the run
-    // held is in no known state, so the ini file is not written back and no signal file is
-    // written.
+    // line "FATAL FAIL: " with the system's text for it, on a line of its own, and the exit
+    // status 1. What the run held is in no known state, so the ini file is not written back;
+    // the other files are closed, and the installed session's signal file is written with the
+    // time of the stop as the run's end, once the check of the run's files has passed its name.
     static int endOutOfMemory();
 
     // The version banner and the help; true when the run must stop.
@@ -175,7 +181,8 @@ public:
     // anything, and the last results stay as they are.
     void addOutputFile(kqFileList& list, kqString path, bool append);
     // Opens the files of the file keys in their order, none under help or the version; false
-    // when one did not open.
+    // when one did not open, and then every file is as it was: those opened are closed
+    // unemptied and those the opens made are removed.
     bool openOutputFiles();
 
     // The cells of the CSV title line: one function column and eight parameter columns. The
@@ -227,6 +234,9 @@ private:
     void checkSignalFile();
     // A signal file of an earlier run would tell a waiting script that this run has ended.
     void removeOldSignal();
+    // The signal file, last of the run's files; memory that does not let it be written is a
+    // failed write.
+    void writeSignal();
 
     bool runToHeader(int argc, char** argv);
     int measure();

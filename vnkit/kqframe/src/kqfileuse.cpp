@@ -72,4 +72,5 @@ void kqSession::checkFileUses() {
     }
     if (signalRefused)
         sglName = "";
+    signalChecked = true;
 }

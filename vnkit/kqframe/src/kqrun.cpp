@@ -4,6 +4,7 @@
 // The order of the steps is the run's contract.
 #include "kq.h"
 
+#include "kqbase.h"
 #include "kqcpuidtest.h"
 #include "kqdata.h"
 #include "kqentrypoints.h"
@@ -12,10 +13,10 @@
 #include "kqreg.h"
 #include "kqstream.h"
 #include "kqtestlist.h"
+#include "kqtrace.h"
 #include "zepe.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <new>
 
@@ -26,8 +27,7 @@ constexpr char kLibrariesSet[] = "Tovak ZEP libraries information has been set i
 // The pseudo-test's source is the session unit, whose file title names it.
 constexpr char kSessionSource[] = "vnkit/kqframe/src/kq";
 
-// The exit statuses besides 0. A FATAL stop comes before the measuring, so it keeps its 1 even
-// when a write had failed as well.
+// The exit statuses besides 0. A FATAL stop keeps its 1 even when a write had failed as well.
 constexpr int kExitFatalStop = 1;
 constexpr int kExitWriteFailed = 2;
 
@@ -89,24 +89,60 @@ int kqSession::run(int argc, char** argv) {
     return result;
 }
 
+int kqSession::runProgram(int argc, char** argv) {
+    try {
+        g_trace.traceIn("main");
+        if (pSession == nullptr)
+            pSession = new kqSession;
+        pSession->run(argc, argv);
+        kqFreeAll();
+        g_trace.traceOut("main");
+        // Here rather than when the streams go at exit: the files' failures must count in the
+        // status.
+        return pSession->endRun();
+    } catch (const std::bad_alloc&) {
+        return endOutOfMemory();
+    }
+}
+
 int kqSession::endRun() {
     g_istrm.deleteIniFile();
     closeOutputStreams();
-    // A signal file that memory does not let be written is a failed write like any other.
+    writeSignal();
+    if (fatalStop)
+        return kExitFatalStop;
+    return anyFileWriteFailed() ? kExitWriteFailed : 0;
+}
+
+// A signal file that memory does not let be written is a failed write like any other.
+void kqSession::writeSignal() {
     try {
         outputSignal();
     } catch (const std::bad_alloc&) {
         reportUnwritten(sglName, ENOMEM);
     }
     c_out.flush(); // the report of a signal file that could not be written
-    if (fatalStop)
-        return kExitFatalStop;
-    return anyFileWriteFailed() ? kExitWriteFailed : 0;
 }
 
+// The line is begun anew wherever the stop came, so that a script finds it at a line's start.
+// Every file but the ini file is then finished as at any end, the signal file last, with the stop
+// as the run's end; a signal name the check of the run's files has not passed yet may be any
+// file, and is left alone.
 int kqSession::endOutOfMemory() {
     g_istrm.abandonIniFile();
+    try {
+        g_ostrm.endOpenLines();
+    } catch (const std::bad_alloc&) {
+        // The fatal line follows where the console stands.
+    }
     reportOutOfMemory();
+    closeOutputStreams();
+    if (pSession != nullptr && pSession->signalChecked) {
+        if (pTestList != nullptr)
+            pSession->runDate = pTestList->date;
+        pSession->runDate.stopTime = time(nullptr);
+        pSession->writeSignal();
+    }
     return kExitFatalStop;
 }
 
@@ -128,9 +164,9 @@ bool kqSession::runToHeader(int argc, char** argv) {
         collectLibraryLines();
     if (!quickMode) {
         // Straight to standard output: a progress line, not part of the -o copies.
-        std::printf("Sorting functions...");
+        c_out << kqString("Sorting functions...");
         pTestList->sortFunc();
-        std::printf("\n");
+        c_out << kqString("\n");
     }
     pTestList->startWithCpuTest();
     outputHeader();

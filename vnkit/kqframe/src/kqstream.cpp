@@ -110,6 +110,39 @@ kqString longerThan(const char* what, std::size_t limit) {
 
 bool s_fileWriteFailed = false;
 
+bool opensToWrite(const kqString& name) {
+    const int fd = ::open(name.data, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Opens the name to write without emptying it, making the file where it is missing; created
+// names the file when this open made it. The file is made where the name leads, through links
+// that lead to no file yet, by an exclusive create: only a file this very open made is ever
+// taken back.
+FILE* openKeepingContent(const kqString& name, bool append, kqString& created) {
+    const int access = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0);
+    const kqString target = kqWriteTarget(name);
+    int fd = ::open(target.data, access | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0)
+        created = target;
+    else if (errno == EEXIST)
+        fd = ::open(name.data, access | O_CREAT, 0666);
+    if (fd < 0)
+        return nullptr;
+    // fdopen's "w" empties nothing.
+    FILE* file = fdopen(fd, append ? "a" : "w");
+    if (file == nullptr) {
+        ::close(fd);
+        if (created.length > 0)
+            std::remove(created.data);
+        created = "";
+    }
+    return file;
+}
+
 } // namespace
 
 // Called as files close, from destructors too, so memory that runs out never leaves it: the
@@ -151,13 +184,18 @@ void reportUnopened(const kqString& name, int flags) {
             << MSG_END;
 }
 
-// access() asks for the very permissions an open would need, and touches nothing. A symbolic
-// link that leads to no file yet is followed, as the open follows it to create the file.
+// A regular file is opened to write, unemptied, and closed again: the mode bits do not tell every
+// reason an open refuses (a running program's file, a read-only file system). Anything else is
+// asked of access(), which needs the very permissions an open would and touches nothing: opening
+// a pipe would wait for its reader, and opening a device may act on it. A symbolic link that
+// leads to no file yet is followed, as the open follows it to create the file.
 bool canOpenToWrite(const kqString& given) {
     if (given.length == 0)
         return false;
     const kqString name = kqWriteTarget(given);
     struct stat info;
+    if (stat(name.data, &info) == 0 && S_ISREG(info.st_mode))
+        return opensToWrite(name);
     if (stat(name.data, &info) == 0)
         return !S_ISDIR(info.st_mode) && access(name.data, W_OK) == 0;
     if (errno != ENOENT)
@@ -176,10 +214,14 @@ io_stream::io_stream(kqString name, int flags, bool report)
         name = resolveName(name, flags);
     const bool writes = (flags & kIosRead) == 0 && mode.length > 0;
     const int consoleFd = writes && name.length > 0 ? kqConsoleDescriptor(name) : -1;
+    const bool keepContent = writes && (flags & kIosKeepContent) != 0;
     if (consoleFd >= 0)
         shareConsoleFile(consoleFd);
+    else if (keepContent && name.length > 0)
+        file = openKeepingContent(name, (flags & kIosAppend) != 0, createdName);
     else if (name.length > 0 && mode.length > 0)
         file = std::fopen(name.data, mode.data);
+    emptyOwed = keepContent && consoleFd < 0 && file != nullptr && (flags & kIosAppend) == 0;
     if (file != nullptr && isDirectory(file)) {
         std::fclose(file);
         file = nullptr;
@@ -348,7 +390,32 @@ o_stream& operator<<(o_stream& stream, const kqString& text) {
     if (text.length > 0 && stream.takeOwedLineEnd())
         stream.checkWritten(std::fputc('\n', stream.file) != EOF);
     stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
+    stream.noteWritten(text);
     return stream;
+}
+
+void o_stream::noteWritten(const kqString& text) {
+    if (text.length > 0)
+        lineEnded = text.data[text.length - 1] == '\n';
+}
+
+// Only a regular file holds content; a device or a pipe, and the console's own file, which is
+// written where the console stands, have none to lose.
+void o_stream::emptyKept() {
+    if (!emptyOwed)
+        return;
+    emptyOwed = false;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
+        checkWritten(ftruncate(fileno(file), 0) == 0);
+}
+
+void o_stream::withdraw() {
+    close();
+    emptyOwed = false;
+    if (createdName.length > 0)
+        std::remove(createdName.data);
+    createdName = "";
 }
 
 // Only a regular file has a last character to read back; one that cannot be read is taken as
@@ -384,6 +451,7 @@ void o_stream::writeWhole(const kqString& text) {
     }
     keepConsoleOrder();
     flush();
+    noteWritten(text);
     const char* rest = text.data;
     size_t left = text.length;
     while (left > 0) {
@@ -403,9 +471,18 @@ kqFileList::~kqFileList() {
     releaseOwn();
 }
 
-// Taken out of the list first, a file being closed is never written to by a failure report
-// that its own close, or another one's, writes through this list.
 void kqFileList::releaseOwn() {
+    release(false);
+}
+
+void kqFileList::withdrawOwn() {
+    release(true);
+}
+
+// Taken out of the list first, a file being closed is never written to by a failure report
+// that its own close, or another one's, writes through this list. A file another list still
+// holds is withdrawn by its last holder.
+void kqFileList::release(bool withdraw) {
     while (!ownStreams.isEmpty()) {
         o_stream* stream = ownStreams.head->value;
         ownStreams.erase(ownStreams.head);
@@ -415,6 +492,8 @@ void kqFileList::releaseOwn() {
                 break;
             }
         }
+        if (withdraw && !isHeldElsewhere(stream))
+            stream->withdraw();
         letGo(stream);
     }
 }
@@ -430,15 +509,27 @@ bool kqFileList::holds(const o_stream* stream) const {
 // already open is shared in the mode it was opened in: two handles on one file would overwrite
 // each other's data, and a list that holds it already would write every text twice.
 bool kqFileList::addStream(kqString name, bool append) {
+    return open(name, append, 0);
+}
+
+bool kqFileList::addKeptStream(kqString name, bool append) {
+    return open(name, append, kIosKeepContent);
+}
+
+// A file opened with its content kept is written to only once commitKept takes it: the report
+// of a file that fails to open after it must not reach it.
+bool kqFileList::open(kqString name, bool append, int flags) {
+    const bool written = (flags & kIosKeepContent) == 0;
     if (SharedFile* shared = findShared(name)) {
         if (holds(shared->stream))
             return true;
         ++shared->holders;
-        insert(sentinel, shared->stream);
+        if (written)
+            insert(sentinel, shared->stream);
         ownStreams.insert(ownStreams.sentinel, shared->stream);
         return true;
     }
-    const int flags = kIosWrite | kIosUnresolved | (append ? kIosAppend : 0);
+    flags |= kIosWrite | kIosUnresolved | (append ? kIosAppend : 0);
     o_stream* stream = new o_stream(name, flags, true);
     if (!stream->isOpen()) {
         delete stream;
@@ -446,7 +537,8 @@ bool kqFileList::addStream(kqString name, bool append) {
     }
     if (append)
         stream->keepCutLineApart(name);
-    insert(sentinel, stream);
+    if (written)
+        insert(sentinel, stream);
     ownStreams.insert(ownStreams.sentinel, stream);
     s_sharedFiles.push_back({name, stream, 1});
     return true;
@@ -455,6 +547,28 @@ bool kqFileList::addStream(kqString name, bool append) {
 void kqFileList::writeWhole(const kqString& text) {
     for (o_stream* stream : *this)
         stream->writeWhole(text);
+}
+
+// In the order they were added, as addStream would have listed them.
+void kqFileList::commitKept() {
+    for (o_stream* stream : ownStreams) {
+        stream->emptyKept();
+        if (!isListed(stream))
+            insert(sentinel, stream);
+    }
+}
+
+bool kqFileList::isListed(const o_stream* stream) const {
+    for (const o_stream* listed : *this)
+        if (listed == stream)
+            return true;
+    return false;
+}
+
+void kqFileList::endOpenLines() {
+    for (o_stream* stream : *this)
+        if (!stream->atLineStart())
+            *stream << kqString("\n");
 }
 
 void kqFileList::flush() {

@@ -14,6 +14,9 @@ enum : int {
     kIosAppend = 0x4, // with kIosWrite
     kIosBinary = 0x8,
     kIosUnresolved = 0x100, // take the name as given, not against the session's directories
+    // With kIosWrite: an existing file keeps its content until o_stream::emptyKept, and a file
+    // the open makes is noted, so that a run stopped before it writes can take the open back.
+    kIosKeepContent = 0x200,
 };
 
 class io_stream {
@@ -47,6 +50,11 @@ protected:
     bool sharesConsoleFile() const { return console != nullptr; }
     // Before a write to the console's file: the console's text still in its buffer goes first.
     void keepConsoleOrder();
+
+    // Of a kIosKeepContent open: the file it made, else empty; and whether the file is to be
+    // written from its start, so still to be emptied.
+    kqString createdName;
+    bool emptyOwed = false;
 
 private:
     // A name written to that stands for the regular file of standard output or error is
@@ -121,12 +129,21 @@ public:
     // a stopped run), the first text written begins with a line end, so that nothing is joined
     // to that piece. A file that nothing is appended to stays as it is.
     void keepCutLineApart(const kqString& name);
+    // A file opened with kIosKeepContent to be written from its start is emptied; a failure is
+    // a failed write.
+    void emptyKept();
+    // Closes the file and removes it where its kIosKeepContent open made it.
+    void withdraw();
+    // Whether the last text written ended its line, or nothing was written yet.
+    bool atLineStart() const { return lineEnded; }
 
 private:
     // True once, for the first text written after a cut last line.
     bool takeOwedLineEnd();
+    void noteWritten(const kqString& text);
 
     bool lineEndOwed = false;
+    bool lineEnded = true;
 };
 
 // The file layer's report of a file that did not open: the name, and the direction the flags
@@ -143,8 +160,9 @@ void reportUnread(const kqString& name, const kqString& reason);
 const char* outOfMemory();
 
 // Whether the name, taken as given, could be opened to write without creating or changing
-// anything now: an existing file that is writable, or a missing one in a writable directory
-// (for a symbolic link that leads to no file yet, the directory its links end in).
+// anything now: an existing regular file that opens to write (tried, unemptied), another
+// existing file that is writable, or a missing one in a writable directory (for a symbolic link
+// that leads to no file yet, the directory its links end in).
 bool canOpenToWrite(const kqString& name);
 
 // Whether a write to a file opened by name has failed in this process: what the run wrote is
@@ -191,6 +209,17 @@ public:
     // adds the file already open under that name in its first mode; false, with the failure
     // reported and the list unchanged, when it does not open.
     bool addStream(kqString name, bool append);
+    // As addStream, but the file keeps its content (kIosKeepContent) and is not written to yet:
+    // files opened together change nothing until each has opened. Then commitKept empties those
+    // to be written from their start and writes to them from now on, or withdrawOwn takes them
+    // all back.
+    bool addKeptStream(kqString name, bool append);
+    void commitKept();
+    // Lets go of the files this list opened as releaseOwn does, and removes each that its open
+    // made once no other list holds it.
+    void withdrawOwn();
+    // Ends the line of every file whose last text left it open.
+    void endOpenLines();
     // Writes the text to every file, each in one write.
     void writeWhole(const kqString& text);
     void flush();
@@ -201,6 +230,9 @@ public:
 
 private:
     bool holds(const o_stream* stream) const;
+    bool isListed(const o_stream* stream) const;
+    bool open(kqString name, bool append, int flags);
+    void release(bool withdraw);
 
     kqList<o_stream*> ownStreams;
 };

@@ -123,13 +123,13 @@ bool opensToWrite(const kqString& name) {
 // that lead to no file yet, by an exclusive create: only a file this very open made is ever
 // taken back.
 FILE* openKeepingContent(const kqString& name, bool append, kqString& created) {
-    const int access = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0);
+    const int openFlags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0);
     const kqString target = kqWriteTarget(name);
-    int fd = ::open(target.data, access | O_CREAT | O_EXCL, 0666);
+    int fd = ::open(target.data, openFlags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0)
         created = target;
     else if (errno == EEXIST)
-        fd = ::open(name.data, access | O_CREAT, 0666);
+        fd = ::open(name.data, openFlags | O_CREAT, 0666);
     if (fd < 0)
         return nullptr;
     // fdopen's "w" empties nothing.
@@ -185,7 +185,7 @@ void reportUnopened(const kqString& name, int flags) {
 }
 
 // A regular file is opened to write, unemptied, and closed again: the mode bits do not tell every
-// reason an open refuses (a running program's file, a read-only file system). Anything else is
+// reason an open refuses, a running program's file ("Text file busy") among them. Anything else is
 // asked of access(), which needs the very permissions an open would and touches nothing: opening
 // a pipe would wait for its reader, and opening a device may act on it. A symbolic link that
 // leads to no file yet is followed, as the open follows it to create the file.
@@ -194,10 +194,11 @@ bool canOpenToWrite(const kqString& given) {
         return false;
     const kqString name = kqWriteTarget(given);
     struct stat info;
-    if (stat(name.data, &info) == 0 && S_ISREG(info.st_mode))
-        return opensToWrite(name);
-    if (stat(name.data, &info) == 0)
+    if (stat(name.data, &info) == 0) {
+        if (S_ISREG(info.st_mode))
+            return opensToWrite(name);
         return !S_ISDIR(info.st_mode) && access(name.data, W_OK) == 0;
+    }
     if (errno != ENOENT)
         return false;
     kqString dir = name.getFileDir();
@@ -399,8 +400,8 @@ void o_stream::noteWritten(const kqString& text) {
         lineEnded = text.data[text.length - 1] == '\n';
 }
 
-// Only a regular file holds content; a device or a pipe, and the console's own file, which is
-// written where the console stands, have none to lose.
+// Only a regular file holds content to empty; a device or a pipe has none. (The console's own
+// file owes no emptying: it is written where the console stands.)
 void o_stream::emptyKept() {
     if (!emptyOwed)
         return;

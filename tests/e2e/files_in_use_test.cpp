@@ -118,6 +118,10 @@ std::string runProgram(VeltrumDir&, const RunningCopy& running) {
 }
 
 std::string limitDescriptors(VeltrumDir& program, const RunningCopy&) {
+#if defined(__SANITIZE_ADDRESS__)
+    return "the sanitizers' checks take descriptors of their own (UBSan's type check opens a "
+           "pipe), which the limit leaves none for";
+#endif
     if (!std::string(VELTRUM_RUNNER).empty())
         return "the descriptor limit would hold the emulator that runs the "
                "program, " VELTRUM_RUNNER;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +151,11 @@ const StopCase kStops[] = {
     {"AReadOnlyFileForAnOrdinaryUser", "-B -oa.txt -rnew.csv -uc_sum.csv -Oe.txt", "./e.txt",
      makeReadOnly},
 };
+
+// The case's name in GoogleTest's messages, in place of its bytes.
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AStopWhileTheFilesOpen : public testing::TestWithParam<StopCase> {};
 

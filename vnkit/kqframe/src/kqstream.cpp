@@ -215,14 +215,15 @@ io_stream::io_stream(kqString name, int flags, bool report)
         name = resolveName(name, flags);
     const bool writes = (flags & kIosRead) == 0 && mode.length > 0;
     const int consoleFd = writes && name.length > 0 ? kqConsoleDescriptor(name) : -1;
-    const bool keepContent = writes && (flags & kIosKeepContent) != 0;
-    if (consoleFd >= 0)
+    const bool append = (flags & kIosAppend) != 0;
+    if (consoleFd >= 0) {
         shareConsoleFile(consoleFd);
-    else if (keepContent && name.length > 0)
-        file = openKeepingContent(name, (flags & kIosAppend) != 0, createdName);
-    else if (name.length > 0 && mode.length > 0)
+    } else if (writes && (flags & kIosKeepContent) != 0 && name.length > 0) {
+        file = openKeepingContent(name, append, createdName);
+        emptyOwed = file != nullptr && !append;
+    } else if (name.length > 0 && mode.length > 0) {
         file = std::fopen(name.data, mode.data);
-    emptyOwed = keepContent && consoleFd < 0 && file != nullptr && (flags & kIosAppend) == 0;
+    }
     if (file != nullptr && isDirectory(file)) {
         std::fclose(file);
         file = nullptr;

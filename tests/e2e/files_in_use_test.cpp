@@ -1,7 +1,7 @@
 // Files whose open refuses them only when it is tried: a running program's file, one more file
 // than the descriptor limit allows, a read-only file for an ordinary user. A run stopped by one
-// changes no other file, and a running program's file named by any key, the signal file's
-// among them, is never emptied, removed or replaced.
+// changes no other file, and a running program's file named by any key, the signal file's and
+// the ini file's to write back among them, is never emptied, removed or replaced.
 #include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
@@ -187,37 +187,70 @@ INSTANTIATE_TEST_SUITE_P(FilesInUse, AStopWhileTheFilesOpen, testing::ValuesIn(k
                              return std::string(info.param.name);
                          });
 
-struct SignalCase {
+// A running program's file by each name that leads to it.
+struct NameCase {
     const char* how;
-    std::string (*signalName)(const RunningCopy& running, const TempDir& dir);
+    std::string (*name)(const RunningCopy& running, const TempDir& dir);
 };
 
-const SignalCase kSignals[] = {
+const NameCase kRunningNames[] = {
     {"by its name", [](const RunningCopy&, const TempDir&) { return std::string("sleeper.bin"); }},
     {"through a symbolic link",
      [](const RunningCopy& running, const TempDir& dir) {
          std::filesystem::create_symlink(running.path, dir.file("sleeper.lnk"));
          return std::string("sleeper.lnk");
      }},
+    {"through a hard link",
+     [](const RunningCopy& running, const TempDir& dir) {
+         std::filesystem::create_hard_link(running.path, dir.file("sleeper.hard"));
+         return std::string("sleeper.hard");
+     }},
     {"through /proc/<pid>/exe",
      [](const RunningCopy& running, const TempDir&) { return running.exeLink(); }},
 };
 
-TEST(FilesInUse, ARunningProgramIsNoSignalFile) {
-    for (const SignalCase& c : kSignals) {
+// A key that writes the file it names, with the line that stops a run it cannot write.
+struct WritingKey {
+    const char* name;
+    const char* args; // the file's name follows
+    const char* fatal;
+};
+
+// -f=NOTHING: a run that got past its files would measure nothing.
+const WritingKey kWritingKeys[] = {
+    {"TheSignalFile", "-e -g", kOutputFatal},
+    {"TheIniFileToWriteBack", "-B -f=NOTHING -I", "FATAL FAIL: can't open ini-file for writing\n"},
+};
+
+void PrintTo(const WritingKey& key, std::ostream* out) {
+    *out << key.name;
+}
+
+class ARunningProgramIsNever : public testing::TestWithParam<WritingKey> {};
+
+TEST_P(ARunningProgramIsNever, WrittenAs) {
+    const WritingKey& key = GetParam();
+    for (const NameCase& c : kRunningNames) {
         SCOPED_TRACE(c.how);
         const VeltrumDir program;
         const RunningCopy running(program.dir);
         if (const std::string why = running.whyWritable(); !why.empty())
             GTEST_SKIP() << why;
-        const std::string name = c.signalName(running, program.dir);
+        const std::string name = c.name(running, program.dir);
         const FileState before = stateOf(program.dir, RunningCopy::kName);
-        const RunOutcome outcome = program.run("-e -g" + name);
-        EXPECT_TRUE(contains(outcome.console, kOutputFatal)) << outcome.console;
-        EXPECT_TRUE(contains(outcome.console, name + " to write: \n")) << outcome.console;
+        const RunOutcome outcome = program.run(key.args + name);
+        EXPECT_NE(findInOrder(outcome.console,
+                              {name + " to write: \n", "Command line options: ", key.fatal}),
+                  std::string::npos)
+            << outcome.console;
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_TRUE(stateOf(program.dir, RunningCopy::kName) == before);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FilesInUse, ARunningProgramIsNever, testing::ValuesIn(kWritingKeys),
+                         [](const testing::TestParamInfo<WritingKey>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -33,11 +33,15 @@ enum class Rewrite {
 };
 
 // A file nobody may write is read-only by intent: root, whom access() lets write anything,
-// leaves it alone too.
+// leaves it alone too. A regular file is tried as every other written file is: the mode bits do
+// not tell every reason an open refuses, and a replacement, which no open refuses, would take the
+// place of a running program's file ("Text file busy").
 Rewrite rewriteKind(const kqString& target, struct stat& info) {
     if (stat(target.data, &info) != 0)
         return Rewrite::kInPlace; // nothing there to keep: writing creates it
-    if (access(target.data, W_OK) != 0 || (info.st_mode & 0222) == 0)
+    const bool writable =
+        S_ISREG(info.st_mode) ? canOpenToWrite(target) : access(target.data, W_OK) == 0;
+    if (!writable || (info.st_mode & 0222) == 0)
         return Rewrite::kRefused;
     return kqMayReplace(target, info) ? Rewrite::kReplace : Rewrite::kInPlace;
 }

@@ -12,6 +12,7 @@ long long s_budget = 0;
 long long s_taken = 0; // below 0 when blocks from before the budget were given back
 
 long long s_allocationsToFailure = 0; // 0: none is to fail
+bool s_shortageLasts = false;
 bool s_allocationFailed = false;
 
 // A block is counted by its usable size when it is taken and again when it is given back.
@@ -31,8 +32,9 @@ MemoryBudget::~MemoryBudget() {
     s_counting = false;
 }
 
-FailingAllocation::FailingAllocation(long long count) {
+FailingAllocation::FailingAllocation(long long count, Shortage shortage) {
     s_allocationsToFailure = count;
+    s_shortageLasts = shortage == kLasting;
     s_allocationFailed = false;
 }
 
@@ -48,6 +50,8 @@ bool FailingAllocation::failed() {
 void* operator new(std::size_t size) {
     if (s_allocationsToFailure > 0 && --s_allocationsToFailure == 0) {
         s_allocationFailed = true;
+        if (s_shortageLasts)
+            s_allocationsToFailure = 1; // the next one fails too
         throw std::bad_alloc();
     }
     if (s_counting && s_taken + static_cast<long long>(size) > s_budget)

@@ -16,11 +16,14 @@ public:
 };
 
 // The allocation made count allocations after this one began (1: the next one) fails with
-// std::bad_alloc, once; every other one is made, so that what handles the failure finds memory
-// again, as after a brief shortage.
+// std::bad_alloc. A passing shortage fails it alone, so that what handles the failure finds
+// memory again; a lasting one fails every allocation from it on, as a process that meets its
+// memory limit with nothing to free.
 class FailingAllocation {
 public:
-    explicit FailingAllocation(long long count);
+    enum Shortage { kPassing, kLasting };
+
+    explicit FailingAllocation(long long count, Shortage shortage = kPassing);
     ~FailingAllocation();
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;

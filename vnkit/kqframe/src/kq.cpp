@@ -4,6 +4,8 @@
 #include "kqcond.h"
 #include "kqstream.h"
 
+#include <new>
+
 kqCommandList* kqSession::pCmdList = nullptr;
 int kqSession::m_exitLevel = kExitNone;
 
@@ -65,12 +67,20 @@ void kqSession::addOutputFile(kqFileList& list, kqString path, bool append) {
 
 // No check made beforehand knows every reason an open has to fail (a running program's file, the
 // descriptor limit), so the files open first with their content kept, and are emptied only once
-// every one has opened. Every file is tried, so that each that fails is reported.
+// every one has opened. Every file is tried, so that each that fails is reported. Memory that
+// runs out while they open takes them back as a failed open does, on its way to the program's
+// guard; committing and withdrawing need none.
 bool kqSession::openOutputFiles() {
-    if (!asksHelpOrVersion())
+    try {
+        if (!asksHelpOrVersion())
+            for (const PendingFile& file : pendingFiles)
+                if (!file.list->addKeptStream(file.path, file.append))
+                    unopenedFile();
+    } catch (const std::bad_alloc&) {
         for (const PendingFile& file : pendingFiles)
-            if (!file.list->addKeptStream(file.path, file.append))
-                unopenedFile();
+            file.list->withdrawOwn();
+        throw;
+    }
     for (const PendingFile& file : pendingFiles) {
         if (fileUnopened)
             file.list->withdrawOwn();

@@ -66,19 +66,20 @@ public:
     // What the console asks: bits 1 the timing method, 2 the common parameters, 4 the vector
     // alignment, 8 each test's own parameters.
     int askMode = 0;
-    bool batMode = false;       // -B: no console input
-    int levelMode = 1;          // -L: the console's level after the common data; errors only
-    bool quickMode = false;     // -s-: the tests are not sorted
-    int enumMode = kNoListing;  // -e: the listing mode, -1, 0 or 1
-    bool fileUnopened = false;  // an output file or a response or .cfg file did not open or read
-    bool fatalStop = false;     // the run stopped on a FATAL FAIL line: nothing was measured
-    kqString iniName;           // the ini file's path, empty for none
-    bool iniWrite = false;      // -I: the ini file is written back
-    kqTextBuffer optionEcho;    // the command-line echo being built
-    kqString sglName;           // the signal file's path, empty for none
-    bool signalChecked = false; // the check of the run's files has passed or refused sglName
-    kqDate runDate;             // the run's start and end, kept for the signal file once the
-                                // tests are gone
+    bool batMode = false;          // -B: no console input
+    int levelMode = 1;             // -L: the console's level after the common data; errors only
+    bool quickMode = false;        // -s-: the tests are not sorted
+    int enumMode = kNoListing;     // -e: the listing mode, -1, 0 or 1
+    bool fileUnopened = false;     // an output file or a response or .cfg file did not open or read
+    bool fatalStop = false;        // the run stopped on a FATAL FAIL line: nothing was measured
+    bool outOfMemoryShown = false; // the FATAL line of memory that ran out was written
+    kqString iniName;              // the ini file's path, empty for none
+    bool iniWrite = false;         // -I: the ini file is written back
+    kqTextBuffer optionEcho;       // the command-line echo being built
+    kqString sglName;              // the signal file's path, empty for none
+    bool signalChecked = false;    // the check of the run's files has passed or refused sglName
+    kqDate runDate;                // the run's start and end, kept for the signal file once the
+                                   // tests are gone
 
     // A file key's file waiting to be opened.
     struct PendingFile {
@@ -133,10 +134,11 @@ public:
     // (the signal file's own included), else 0.
     int endRun();
     // Memory that ran out where nothing else caught it ends the program as a FATAL stop: the
-    // line "FATAL FAIL: " with the system's text for it, on a line of its own, and the exit
-    // status 1. What the run held is in no known state, so the ini file is not written back;
-    // the other files are closed, and the installed session's signal file is written with the
-    // time of the stop as the run's end, once the check of the run's files has passed its name.
+    // line "FATAL FAIL: " with the system's text for it, on a line of its own (once: a stop for
+    // want of memory that runs out again on its way out has shown it), and the exit status 1. What
+    // the run held is in no known state, so the ini file is not written back; the other files are
+    // closed, and the installed session's signal file is written with the time of the stop as the
+    // run's end, once the check of the run's files has passed its name.
     static int endOutOfMemory();
 
     // The version banner and the help; true when the run must stop.
@@ -250,7 +252,7 @@ private:
     // The ini file written back (when writeBack), then the output files; false, after the echo
     // and the fatal line, when one did not open, and then no file was changed.
     bool openRunFiles(bool writeBack, const kqString& echo);
-    // The fatal line of memory that ran out; without room for even this line the exit status
-    // alone tells of the stop.
+    // The fatal line of memory that ran out, on standard output and the console's copies;
+    // it needs no memory.
     static void reportOutOfMemory();
 };

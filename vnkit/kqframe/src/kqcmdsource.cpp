@@ -147,14 +147,15 @@ bool kqSession::applyKeys(kqString& echo) {
     }
 }
 
-// Whole before it is written, so that memory that runs out begins no line; at the errors level,
-// as memory may run out before the console shows more or while it shows less.
+// Written from texts that are there already, as memory may have run out for good: to standard
+// output, which shows it even before the console stream takes it, and to the console's copies.
+// Every console level shows errors.
 void kqSession::reportOutOfMemory() {
-    try {
-        const kqString line = kqString(kFatalFail) + outOfMemory() + "\n";
-        g_ostrm << MSG_FAIL << line << MSG_END;
-    } catch (const std::bad_alloc&) {
-        // The exit status alone tells of the stop.
+    for (const char* part : {kFatalFail, outOfMemory(), "\n"}) {
+        c_out << part;
+        for (o_stream* copy : g_ostrm)
+            if (copy != &c_out)
+                *copy << part;
     }
 }
 
@@ -168,18 +169,28 @@ bool kqSession::finishParse(const kqString& echo, const char* fatal) {
 }
 
 // The ini file to be written back is settled by its own open before any output file is
-// emptied: no check made beforehand knows every reason that open has to refuse it.
+// emptied: no check made beforehand knows every reason that open has to refuse it. Memory that
+// runs out while the files open leaves the ini file as a failed output file does, on its way to
+// the program's guard.
 bool kqSession::openRunFiles(bool writeBack, const kqString& echo) {
     const kqString iniTarget = writeBack ? kqWriteTarget(getInPath(iniName)) : kqString();
-    const bool iniCreated = writeBack && access(iniTarget.data, F_OK) != 0;
-    if (writeBack && !g_istrm.setIniFile(iniName, true))
-        return finishParse(echo, kIniFatal);
-    if (!openOutputFiles()) {
+    const kqString iniMade =
+        writeBack && access(iniTarget.data, F_OK) != 0 ? iniTarget : kqString();
+    bool outputOpened = false;
+    try {
+        if (writeBack && !g_istrm.setIniFile(iniName, true))
+            return finishParse(echo, kIniFatal);
+        outputOpened = openOutputFiles();
+    } catch (const std::bad_alloc&) {
         if (writeBack)
-            abandonIniFile(iniCreated ? iniTarget : kqString());
-        return finishParse(echo, kOutputFatal);
+            abandonIniFile(iniMade);
+        throw;
     }
-    return finishParse(echo, nullptr);
+    if (outputOpened)
+        return finishParse(echo, nullptr);
+    if (writeBack)
+        abandonIniFile(iniMade);
+    return finishParse(echo, kOutputFatal);
 }
 
 bool kqSession::parseCommandLine(int argc, char** argv) {
@@ -216,6 +227,7 @@ bool kqSession::parseCommandLine(int argc, char** argv) {
     checkFileUses();
     if (!keysTaken) {
         reportOutOfMemory();
+        outOfMemoryShown = true;
         return false;
     }
     if (fileUnopened)

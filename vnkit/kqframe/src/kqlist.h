@@ -38,11 +38,7 @@ public:
 
     iterator insert(iterator pos, const T& value) {
         Node* node = new Node{pos, pos->prev, value};
-        if (pos->prev != nullptr)
-            pos->prev->next = node;
-        else
-            head = node;
-        pos->prev = node;
+        link(pos, node);
         return node;
     }
 
@@ -51,13 +47,19 @@ public:
         if (pos == sentinel)
             return sentinel;
         Node* next = pos->next;
-        if (pos->prev != nullptr)
-            pos->prev->next = next;
-        else
-            head = next;
-        next->prev = pos->prev;
+        unlink(pos);
         delete pos;
         return next;
+    }
+
+    // Moves a node of another list to stand before pos. No node is made or freed, so a move
+    // cannot run out of memory: what must not stop half done reserves its nodes beforehand.
+    void moveIn(iterator pos, kqList& other, iterator node) {
+        assert(node != other.sentinel && "the sentinel is never moved");
+        other.unlink(node);
+        node->next = pos;
+        node->prev = pos->prev;
+        link(pos, node);
     }
 
     iterator erase(iterator first, iterator last) {
@@ -108,4 +110,22 @@ public:
     };
     ValueIterator begin() const { return ValueIterator(head); }
     ValueIterator end() const { return ValueIterator(sentinel); }
+
+private:
+    // Links a node whose next is pos and whose prev is pos's prev.
+    void link(iterator pos, Node* node) {
+        if (pos->prev != nullptr)
+            pos->prev->next = node;
+        else
+            head = node;
+        pos->prev = node;
+    }
+
+    void unlink(Node* node) {
+        if (node->prev != nullptr)
+            node->prev->next = node->next;
+        else
+            head = node->next;
+        node->next->prev = node->prev;
+    }
 };

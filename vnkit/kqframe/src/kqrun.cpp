@@ -127,15 +127,13 @@ void kqSession::writeSignal() {
 // The line is begun anew wherever the stop came, so that a script finds it at a line's start.
 // Every file but the ini file is then finished as at any end, the signal file last, with the stop
 // as the run's end; a signal name the check of the run's files has not passed yet may be any
-// file, and is left alone.
+// file, and is left alone. Up to the signal file nothing here needs memory, which may have run
+// out for good; the signal file is left unwritten then.
 int kqSession::endOutOfMemory() {
     g_istrm.abandonIniFile();
-    try {
-        g_ostrm.endOpenLines();
-    } catch (const std::bad_alloc&) {
-        // The fatal line follows where the console stands.
-    }
-    reportOutOfMemory();
+    g_ostrm.endOpenLines();
+    if (pSession == nullptr || !pSession->outOfMemoryShown)
+        reportOutOfMemory();
     closeOutputStreams();
     if (pSession != nullptr && pSession->signalChecked) {
         if (pTestList != nullptr)

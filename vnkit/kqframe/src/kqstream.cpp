@@ -121,15 +121,18 @@ bool opensToWrite(const kqString& name) {
 // Opens the name to write without emptying it, making the file where it is missing; created
 // names the file when this open made it. The file is made where the name leads, through links
 // that lead to no file yet, by an exclusive create: only a file this very open made is ever
-// taken back.
+// taken back. Its name is held before the create, which nothing that needs memory follows:
+// memory that ran out then would leave a file made that nothing takes back.
 FILE* openKeepingContent(const kqString& name, bool append, kqString& created) {
     const int openFlags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0);
-    const kqString target = kqWriteTarget(name);
-    int fd = ::open(target.data, openFlags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0)
-        created = target;
-    else if (errno == EEXIST)
-        fd = ::open(name.data, openFlags | O_CREAT, 0666);
+    created = kqWriteTarget(name);
+    int fd = ::open(created.data, openFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        const int reason = errno;
+        created.free();
+        if (reason == EEXIST)
+            fd = ::open(name.data, openFlags | O_CREAT, 0666);
+    }
     if (fd < 0)
         return nullptr;
     // fdopen's "w" empties nothing.
@@ -138,7 +141,7 @@ FILE* openKeepingContent(const kqString& name, bool append, kqString& created) {
         ::close(fd);
         if (created.length > 0)
             std::remove(created.data);
-        created = "";
+        created.free();
     }
     return file;
 }
@@ -207,12 +210,17 @@ bool canOpenToWrite(const kqString& given) {
     return access(dir.data, W_OK | X_OK) == 0;
 }
 
-// An empty name is refused as given: resolved, it would name a directory.
+// An empty name is refused as given: resolved, it would name a directory. Whatever needs memory
+// comes before the open, the name the file's failures are reported by too: memory that ran out
+// after it would leave the file open, and one made, with nothing to take it back.
 io_stream::io_stream(kqString name, int flags, bool report)
     : file(nullptr), ownsFile(true), failed(false), readError(false) {
     const kqString mode = openMode(flags);
     if (name.length > 0)
         name = resolveName(name, flags);
+    // Read wins, so a file that opens with the read flag was opened to read.
+    kqString& reportedName = (flags & kIosRead) != 0 ? readName : writtenName;
+    reportedName = name;
     const bool writes = (flags & kIosRead) == 0 && mode.length > 0;
     const int consoleFd = writes && name.length > 0 ? kqConsoleDescriptor(name) : -1;
     const bool append = (flags & kIosAppend) != 0;
@@ -228,12 +236,11 @@ io_stream::io_stream(kqString name, int flags, bool report)
         std::fclose(file);
         file = nullptr;
     }
-    if (file == nullptr && report)
+    if (file != nullptr)
+        return;
+    reportedName.free();
+    if (report)
         reportUnopened(name, flags);
-    if (file != nullptr && (flags & kIosRead) == 0) // read wins, so the file was opened to write
-        writtenName = name;
-    if (file != nullptr && (flags & kIosRead) != 0)
-        readName = name;
 }
 
 // The duplicate shares the console's offset and mode, so the texts of both follow each other in
@@ -383,22 +390,28 @@ int i_stream::endAtCarriageReturn(std::string& line) {
     return '\n';
 }
 
-o_stream& operator<<(o_stream& stream, const kqString& text) {
+o_stream& operator<<(o_stream& stream, const char* text) {
     if (stream.file == nullptr) {
-        std::printf("%s", text.data);
+        std::fputs(text, stdout);
         return stream;
     }
     stream.keepConsoleOrder();
-    if (text.length > 0 && stream.takeOwedLineEnd())
+    if (*text != '\0' && stream.takeOwedLineEnd())
         stream.checkWritten(std::fputc('\n', stream.file) != EOF);
-    stream.checkWritten(std::fputs(text.data, stream.file) != EOF);
+    stream.checkWritten(std::fputs(text, stream.file) != EOF);
     stream.noteWritten(text);
     return stream;
 }
 
-void o_stream::noteWritten(const kqString& text) {
-    if (text.length > 0)
-        lineEnded = text.data[text.length - 1] == '\n';
+// A NUL ends what is written of a text.
+o_stream& operator<<(o_stream& stream, const kqString& text) {
+    return stream << text.data;
+}
+
+void o_stream::noteWritten(const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (length > 0)
+        lineEnded = text[length - 1] == '\n';
 }
 
 // Only a regular file holds content to empty; a device or a pipe has none. (The console's own
@@ -412,12 +425,13 @@ void o_stream::emptyKept() {
         checkWritten(ftruncate(fileno(file), 0) == 0);
 }
 
+// Allocates nothing: files are withdrawn when memory has run out too.
 void o_stream::withdraw() {
     close();
     emptyOwed = false;
     if (createdName.length > 0)
         std::remove(createdName.data);
-    createdName = "";
+    createdName.free();
 }
 
 // Only a regular file has a last character to read back; one that cannot be read is taken as
@@ -453,7 +467,7 @@ void o_stream::writeWhole(const kqString& text) {
     }
     keepConsoleOrder();
     flush();
-    noteWritten(text);
+    noteWritten(text.data);
     const char* rest = text.data;
     size_t left = text.length;
     while (left > 0) {
@@ -473,6 +487,20 @@ kqFileList::~kqFileList() {
     releaseOwn();
 }
 
+namespace {
+
+bool eraseFirst(kqList<o_stream*>& list, const o_stream* stream) {
+    for (kqList<o_stream*>::iterator node = list.head; node != list.sentinel; node = node->next) {
+        if (node->value == stream) {
+            list.erase(node);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void kqFileList::releaseOwn() {
     release(false);
 }
@@ -487,13 +515,7 @@ void kqFileList::withdrawOwn() {
 void kqFileList::release(bool withdraw) {
     while (!ownStreams.isEmpty()) {
         o_stream* stream = ownStreams.head->value;
-        ownStreams.erase(ownStreams.head);
-        for (iterator node = head; node != sentinel; node = node->next) {
-            if (node->value == stream) {
-                erase(node);
-                break;
-            }
-        }
+        forget(stream);
         if (withdraw && !isHeldElsewhere(stream))
             stream->withdraw();
         letGo(stream);
@@ -519,31 +541,49 @@ bool kqFileList::addKeptStream(kqString name, bool append) {
 }
 
 // A file opened with its content kept is written to only once commitKept takes it: the report
-// of a file that fails to open after it must not reach it.
+// of a file that fails to open after it must not reach it. Memory that runs out once the file
+// is open withdraws it, so that nothing is left made or open that no list takes back.
 bool kqFileList::open(kqString name, bool append, int flags) {
-    const bool written = (flags & kIosKeepContent) == 0;
+    kqList<o_stream*>& writeList = (flags & kIosKeepContent) != 0 ? keptStreams : *this;
     if (SharedFile* shared = findShared(name)) {
         if (holds(shared->stream))
             return true;
+        try {
+            hold(shared->stream, writeList);
+        } catch (const std::bad_alloc&) {
+            forget(shared->stream);
+            throw;
+        }
         ++shared->holders;
-        if (written)
-            insert(sentinel, shared->stream);
-        ownStreams.insert(ownStreams.sentinel, shared->stream);
         return true;
     }
     flags |= kIosWrite | kIosUnresolved | (append ? kIosAppend : 0);
-    o_stream* stream = new o_stream(name, flags, true);
-    if (!stream->isOpen()) {
-        delete stream;
+    auto stream = std::make_unique<o_stream>(name, flags, true);
+    if (!stream->isOpen())
         return false;
+    try {
+        if (append)
+            stream->keepCutLineApart(name);
+        hold(stream.get(), writeList);
+        s_sharedFiles.push_back({name, stream.get(), 1});
+    } catch (const std::bad_alloc&) {
+        forget(stream.get());
+        stream->withdraw();
+        throw;
     }
-    if (append)
-        stream->keepCutLineApart(name);
-    if (written)
-        insert(sentinel, stream);
-    ownStreams.insert(ownStreams.sentinel, stream);
-    s_sharedFiles.push_back({name, stream, 1});
+    stream.release();
     return true;
+}
+
+void kqFileList::hold(o_stream* stream, kqList<o_stream*>& writeList) {
+    writeList.insert(writeList.sentinel, stream);
+    ownStreams.insert(ownStreams.sentinel, stream);
+}
+
+void kqFileList::forget(const o_stream* stream) {
+    eraseFirst(ownStreams, stream);
+    if (!eraseFirst(*this, stream))
+        eraseFirst(keptStreams, stream);
 }
 
 void kqFileList::writeWhole(const kqString& text) {
@@ -551,26 +591,19 @@ void kqFileList::writeWhole(const kqString& text) {
         stream->writeWhole(text);
 }
 
-// In the order they were added, as addStream would have listed them.
+// In the order they were added, as addStream would have listed them. The nodes the files take
+// were made as they opened.
 void kqFileList::commitKept() {
-    for (o_stream* stream : ownStreams) {
-        stream->emptyKept();
-        if (!isListed(stream))
-            insert(sentinel, stream);
+    while (!keptStreams.isEmpty()) {
+        keptStreams.head->value->emptyKept();
+        moveIn(sentinel, keptStreams, keptStreams.head);
     }
-}
-
-bool kqFileList::isListed(const o_stream* stream) const {
-    for (const o_stream* listed : *this)
-        if (listed == stream)
-            return true;
-    return false;
 }
 
 void kqFileList::endOpenLines() {
     for (o_stream* stream : *this)
         if (!stream->atLineStart())
-            *stream << kqString("\n");
+            *stream << "\n";
 }
 
 void kqFileList::flush() {

@@ -121,7 +121,7 @@ public:
     using io_stream::io_stream;
     explicit o_stream(FILE* standard) : io_stream(standard) {}
 
-    friend o_stream& operator<<(o_stream& stream, const kqString& text);
+    friend o_stream& operator<<(o_stream& stream, const char* text);
     // Writes the text in one write to the file, after what the file's buffer holds: no signal
     // and no other writer appending to the file can come between its parts.
     void writeWhole(const kqString& text);
@@ -140,7 +140,7 @@ public:
 private:
     // True once, for the first text written after a cut last line.
     bool takeOwedLineEnd();
-    void noteWritten(const kqString& text);
+    void noteWritten(const char* text);
 
     bool lineEndOwed = false;
     bool lineEnded = true;
@@ -169,7 +169,9 @@ bool canOpenToWrite(const kqString& name);
 // incomplete, and its exit status says so.
 bool anyFileWriteFailed();
 
-// Writes to the file, or to standard output when the stream has none.
+// Writes to the file, or to standard output when the stream has none. The C string's form
+// allocates nothing: the last words of a run that memory ran out for take it.
+o_stream& operator<<(o_stream& stream, const char* text);
 o_stream& operator<<(o_stream& stream, const kqString& text);
 
 // The kind of a message, one bit each, and the two tokens that end a message.
@@ -214,11 +216,12 @@ public:
     // to be written from their start and writes to them from now on, or withdrawOwn takes them
     // all back.
     bool addKeptStream(kqString name, bool append);
+    // Allocates nothing: a shortage cannot stop it between one file and the next.
     void commitKept();
     // Lets go of the files this list opened as releaseOwn does, and removes each that its open
     // made once no other list holds it.
     void withdrawOwn();
-    // Ends the line of every file whose last text left it open.
+    // Ends the line of every file whose last text left it open; allocates nothing.
     void endOpenLines();
     // Writes the text to every file, each in one write.
     void writeWhole(const kqString& text);
@@ -230,11 +233,17 @@ public:
 
 private:
     bool holds(const o_stream* stream) const;
-    bool isListed(const o_stream* stream) const;
     bool open(kqString name, bool append, int flags);
+    // Lists a file as this list's own, in the write list given (this list, or keptStreams);
+    // forget takes it out of every list of this one, where it stands.
+    void hold(o_stream* stream, kqList<o_stream*>& writeList);
+    void forget(const o_stream* stream);
     void release(bool withdraw);
 
     kqList<o_stream*> ownStreams;
+    // Files opened with their content kept and not yet committed: at the commit each node moves
+    // into the list, so that the commit needs no memory.
+    kqList<o_stream*> keptStreams;
 };
 
 class kqOStream : public kqFileList {

@@ -1,0 +1,67 @@
+#pragma once
+// The program run in a child process, whose state the run may leave anyhow, with memory that
+// runs out on cue: the chosen allocation, counted from the start of a window of the run, fails
+// alone or with every one after it. A sweep runs the program once for each allocation of the
+// window, until the run is over before the chosen one comes.
+#include "memory_budget.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Where the count of allocations begins, and where a run whose chosen allocation came without
+// stopping it is cut short.
+enum class Window {
+    kProgram,   // from the program's first allocation to its end
+    kUpToStart, // from the program's first allocation to the session's start, after parsing
+    kParse,     // the parsing: the keys taken, the files checked and opened, the echo written
+    kFromStart, // from the session's start to the program's end
+};
+
+struct FailingRun {
+    Window window;
+    FailingAllocation::Shortage shortage;
+    std::vector<std::string> keys; // the command words after the program's name
+};
+
+struct Ending {
+    int status; // the exit status; -1 when the run ended by a signal
+    std::string console;
+};
+
+// The exit status of a run cut short at its window's end.
+inline constexpr int kPastWindow = 98;
+
+inline constexpr char kFatalLine[] = "FATAL FAIL: Cannot allocate memory\n";
+
+inline bool startsItsLine(const std::string& text, const std::string& line) {
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        if (at == 0 || text[at - 1] == '\n')
+            return true;
+    return false;
+}
+
+// The run with the allocation failing that comes the given count into the window: false when
+// the run, or its window, was over before it came. The console is standard output.
+bool runFailing(const FailingRun& run, long long failing, const TempDir& dir, Ending& ending);
+
+// Runs the program for every allocation of the window in turn; before each run prepare() puts
+// the files in place, and check(ending) looks at each run the failure came to. The count of
+// those runs.
+template <class Prepare, class Check>
+long long sweepFailures(const FailingRun& run, const TempDir& dir, Prepare prepare, Check check) {
+    long long failing = 1;
+    for (Ending ending;; ++failing) {
+        SCOPED_TRACE(failing);
+        prepare();
+        if (!runFailing(run, failing, dir, ending))
+            break;
+        EXPECT_NE(ending.status, -1) << "the run ended by a signal\n" << ending.console;
+        if (ending.status == -1)
+            break;
+        check(ending);
+    }
+    return failing - 1;
+}

@@ -118,6 +118,42 @@ TEST(KqList, MergeWithItselfChangesNothing) {
     delete list;
 }
 
+// The node itself moves, so a move needs no memory; both lists stay linked both ways.
+TEST(KqList, MoveInTakesTheNodeItselfFromTheOtherList) {
+    const struct {
+        int from; // the position of the node moved: 0 the head, 2 the last
+        int to;   // the position in the receiver it stands before: 2 the sentinel
+        std::vector<int> source;
+        std::vector<int> receiver;
+    } cases[] = {
+        {0, 2, {2, 3}, {7, 8, 1}},
+        {1, 0, {1, 3}, {2, 7, 8}},
+        {2, 1, {1, 2}, {7, 3, 8}},
+    };
+    for (const auto& c : cases) {
+        kqList<int> source;
+        kqList<int> receiver;
+        for (int value : {1, 2, 3})
+            source.insert(source.sentinel, value);
+        for (int value : {7, 8})
+            receiver.insert(receiver.sentinel, value);
+        auto node = source.head;
+        for (int i = 0; i < c.from; ++i)
+            node = node->next;
+        auto pos = receiver.head;
+        for (int i = 0; i < c.to; ++i)
+            pos = pos->next;
+        receiver.moveIn(pos, source, node);
+        EXPECT_EQ(values(source), c.source);
+        EXPECT_EQ(values(receiver), c.receiver);
+        EXPECT_EQ(pos->prev, node);
+        std::vector<int> backwards;
+        for (auto back = receiver.sentinel->prev; back != nullptr; back = back->prev)
+            backwards.insert(backwards.begin(), back->value);
+        EXPECT_EQ(backwards, c.receiver);
+    }
+}
+
 TEST(KqList, SwapExchangesTheWholeLists) {
     kqList<int> left;
     kqList<int> right;

@@ -391,6 +391,8 @@ int i_stream::endAtCarriageReturn(std::string& line) {
 }
 
 o_stream& operator<<(o_stream& stream, const char* text) {
+    if (text == nullptr)
+        return stream;
     if (stream.file == nullptr) {
         std::fputs(text, stdout);
         return stream;
@@ -399,7 +401,7 @@ o_stream& operator<<(o_stream& stream, const char* text) {
     if (*text != '\0' && stream.takeOwedLineEnd())
         stream.checkWritten(std::fputc('\n', stream.file) != EOF);
     stream.checkWritten(std::fputs(text, stream.file) != EOF);
-    stream.noteWritten(text);
+    stream.noteWritten(text, std::strlen(text));
     return stream;
 }
 
@@ -408,8 +410,7 @@ o_stream& operator<<(o_stream& stream, const kqString& text) {
     return stream << text.data;
 }
 
-void o_stream::noteWritten(const char* text) {
-    const std::size_t length = std::strlen(text);
+void o_stream::noteWritten(const char* text, std::size_t length) {
     if (length > 0)
         lineEnded = text[length - 1] == '\n';
 }
@@ -467,7 +468,7 @@ void o_stream::writeWhole(const kqString& text) {
     }
     keepConsoleOrder();
     flush();
-    noteWritten(text.data);
+    noteWritten(text.data, text.length);
     const char* rest = text.data;
     size_t left = text.length;
     while (left > 0) {

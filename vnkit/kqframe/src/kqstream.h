@@ -140,7 +140,7 @@ public:
 private:
     // True once, for the first text written after a cut last line.
     bool takeOwedLineEnd();
-    void noteWritten(const char* text);
+    void noteWritten(const char* text, std::size_t length);
 
     bool lineEndOwed = false;
     bool lineEnded = true;

@@ -572,7 +572,8 @@ bool kqFileList::open(kqString name, bool append, int flags) {
         stream->withdraw();
         throw;
     }
-    stream.release();
+    // The lists hold the file now; its last holder deletes it (letGo).
+    [[maybe_unused]] o_stream* held = stream.release();
     return true;
 }
 

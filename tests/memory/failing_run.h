@@ -48,12 +48,11 @@ inline bool startsItsLine(const std::string& text, const std::string& line) {
 bool runFailing(const FailingRun& run, long long failing, const TempDir& dir, Ending& ending);
 
 // Runs the program for every allocation of the window in turn; before each run prepare() puts
-// the files in place, and check(ending) looks at each run the failure came to. The count of
-// those runs.
+// the files in place, and check(ending) looks at each run the failure came to.
 template <class Prepare, class Check>
-long long sweepFailures(const FailingRun& run, const TempDir& dir, Prepare prepare, Check check) {
-    long long failing = 1;
-    for (Ending ending;; ++failing) {
+void sweepFailures(const FailingRun& run, const TempDir& dir, Prepare prepare, Check check) {
+    Ending ending;
+    for (long long failing = 1;; ++failing) {
         SCOPED_TRACE(failing);
         prepare();
         if (!runFailing(run, failing, dir, ending))
@@ -63,5 +62,4 @@ long long sweepFailures(const FailingRun& run, const TempDir& dir, Prepare prepa
             break;
         check(ending);
     }
-    return failing - 1;
 }

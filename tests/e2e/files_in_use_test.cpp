@@ -2,19 +2,16 @@
 // than the descriptor limit allows, a read-only file for an ordinary user. A run stopped by one
 // changes no other file, and a running program's file named by any key, the signal file's and
 // the ini file's to write back among them, is never emptied, removed or replaced.
+#include "running_program.h"
 #include "veltrum_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,55 +19,18 @@ namespace {
 
 const char kOutputFatal[] = "FATAL FAIL: can't open output file for writing\n";
 
-// A copy of a small program, running in the test's directory until the test ends, so that the
-// runs meet a running program's file without naming any file but the test's own.
-class RunningCopy {
+// A copy of a small program, running in the test's directory until the test ends.
+class RunningCopy : public RunningProgram {
 public:
     static constexpr char kName[] = "sleeper.bin";
 
-    explicit RunningCopy(const TempDir& dir) : path(dir.file(kName)) {
-        std::filesystem::copy_file("/bin/sleep", path);
-        pid = fork();
-        if (pid == 0) {
-            execl(path.c_str(), kName, "600", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~RunningCopy() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    RunningCopy(const RunningCopy&) = delete;
-    RunningCopy& operator=(const RunningCopy&) = delete;
-
-    // Why this host lets the runs write the running program's file, or empty when it does not:
-    // the kernel refuses a write open of a program that runs ("Text file busy").
-    std::string whyWritable() const {
-        // The copy runs once its file is the process's program: before that it is writable.
-        for (int tries = 0; tries < kStartTries && !runsFromItsFile(); ++tries)
-            usleep(kStartPause);
-        const int fd = open(path.c_str(), O_WRONLY);
-        if (fd < 0 && errno == ETXTBSY)
-            return "";
-        if (fd >= 0)
-            close(fd);
-        return "this kernel lets a running program's file be opened to write";
-    }
-
-    std::string exeLink() const { return "/proc/" + std::to_string(pid) + "/exe"; }
-
-    const std::string path;
+    explicit RunningCopy(const TempDir& dir) : RunningProgram(copied(dir)) {}
 
 private:
-    static constexpr int kStartTries = 200;          // two seconds in all
-    static constexpr useconds_t kStartPause = 10000; // 10 ms
-
-    bool runsFromItsFile() const {
-        std::error_code failed;
-        return std::filesystem::read_symlink(exeLink(), failed) == path;
+    static std::string copied(const TempDir& dir) {
+        std::filesystem::copy_file(kWaitingProgram, dir.file(kName));
+        return dir.file(kName);
     }
-
-    pid_t pid;
 };
 
 // What a file was: its text, size and inode, or absent.

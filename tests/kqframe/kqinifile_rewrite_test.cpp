@@ -8,6 +8,7 @@
 #include "console.h"
 #include "emulated_reservation.h"
 #include "redirect.h"
+#include "running_program.h"
 #include "small_file_system.h"
 #include "temp_dir.h"
 
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -417,6 +419,43 @@ void addItemToAFileMadeUnreadable(const std::string& path) {
     chmod(path.c_str(), 0644); // so that the tests' own user can read it back
 }
 
+constexpr int kRunningProgramWritable = 79; // the exit status of a child that could write one
+
+#define SKIP_UNLESS_RUNNING_PROGRAMS_ARE_BUSY(run)                                                 \
+    do {                                                                                           \
+        if (WIFEXITED((run).status) && WEXITSTATUS((run).status) == kRunningProgramWritable)       \
+            GTEST_SKIP() << (run).console;                                                         \
+    } while (false)
+
+// Others take the user's right to write the file after it was read: its mode, the descriptors
+// left to the process, its being a program that runs.
+void addItemToAFileMadeReadOnly(const std::string& path) {
+    setItem(path, "2", [&] { ASSERT_EQ(chmod(path.c_str(), 0444), 0); });
+}
+
+void addItemAtTheDescriptorLimit(const std::string& path) {
+    setItem(path, "2", [] {
+        const int lowestFree = dup(STDOUT_FILENO);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        const rlimit limit = {static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    });
+}
+
+void addItemToAFileThatStartedToRun(const std::string& path) {
+    std::optional<RunningProgram> running;
+    setItem(path, "2", [&] {
+        running.emplace(path);
+        if (const std::string why = running->whyWritable(); !why.empty()) {
+            running.reset();
+            std::fputs(why.c_str(), stdout);
+            std::fflush(stdout);
+            _exit(kRunningProgramWritable);
+        }
+    });
+}
+
 void addItemToAFileMadeUnreadableByEmulatedReservation(const std::string& path) {
     emulateReservationOrExit();
     addItemToAFileMadeUnreadable(path);
@@ -480,6 +519,7 @@ void expectOldTextKept(const TempDir& place, const std::string& oldText,
     const ChildRun run = runAsUser([&] { work(path); });
     SKIP_UNLESS_ACTED_AS_USER(run);
     SKIP_UNLESS_EMULATED(run);
+    SKIP_UNLESS_RUNNING_PROGRAMS_ARE_BUSY(run);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, "-- Can't write file " + path + ": " + std::strerror(reason) + "\n1\n");
     for (const std::string& name : fileNames)
@@ -604,6 +644,34 @@ TEST_F(KqIniFileRewrite, AnInPlaceRewriteOfAFileMadeUnreadableTellsWhy) {
     giveToUser(dir.file("t.ini"));
     expectOldTextKept(dir, kTwoBlockText, addItemToAFileMadeUnreadableByEmulatedReservation,
                       EACCES);
+}
+
+// A file that became one the user may not write while the run went on is left alone, and the
+// report gives the reason the try to open it met; a file nobody may write is refused so even
+// for root.
+TEST_F(KqIniFileRewrite, ARewriteRefusedAtTheEndGivesItsOwnReason) {
+    const struct {
+        const char* what;
+        bool program; // the file is a copy of a program, so that it can run
+        std::function<void(const std::string&)> work;
+        int reason;
+    } cases[] = {
+        {"made read-only for everyone", false, addItemToAFileMadeReadOnly, EACCES},
+        {"no descriptor left", false, addItemAtTheDescriptorLimit, EMFILE},
+        {"a program that started to run", true, addItemToAFileThatStartedToRun, ETXTBSY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir place;
+        const std::string path = place.file("t.ini");
+        if (c.program)
+            std::filesystem::copy_file(kWaitingProgram, path);
+        else
+            place.write("t.ini", kOldText);
+        giveToUser(place.dir());
+        giveToUser(path);
+        expectOldTextKept(place, place.read("t.ini"), c.work, c.reason);
+    }
 }
 
 // Where the file system reserves room itself, nothing needs to read the file.

@@ -43,6 +43,19 @@ inline bool startsItsLine(const std::string& text, const std::string& line) {
     return false;
 }
 
+// Every "FATAL FAIL" of the text is a whole FATAL line at the start of its own line, however many
+// writers the file had.
+inline void expectWholeFatalLines(const std::string& text) {
+    const std::string fatal = "FATAL FAIL";
+    const std::string line = kFatalLine;
+    for (size_t at = text.find(fatal); at != std::string::npos; at = text.find(fatal, at + 1)) {
+        const bool lineStart = at == 0 || text[at - 1] == '\n';
+        EXPECT_TRUE(lineStart && text.compare(at, line.size(), line) == 0)
+            << "a FATAL line cut or joined at byte " << at << "\n"
+            << text;
+    }
+}
+
 // The run with the allocation failing that comes the given count into the window: false when
 // the run, or its window, was over before it came. The console is standard output.
 bool runFailing(const FailingRun& run, long long failing, const TempDir& dir, Ending& ending);

@@ -1,27 +1,51 @@
 // Memory that runs out where no step of the run handles it reaches the program's last guard,
 // whichever allocation it is, from the program's first on, and whether the shortage passes or
-// lasts: the FATAL line stands on a line of its own on the console and in the console's copy,
-// and the exit status is 1. After a passing shortage the signal file is written all the same.
+// lasts: the FATAL line stands whole on a line of its own on the console and in the console's
+// copy, also where the copy shares standard output's file, and the exit status is 1. After a
+// passing shortage the signal file is written all the same; a lasting one names it unwritten.
 #include "failing_run.h"
 #include "signal_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace {
 
-std::vector<std::string> listingKeys(const TempDir& dir) {
-    return {"-B", "-e", "-o" + dir.file("run.txt"), "-g" + dir.file("run.end")};
+// Where the console's copy goes: a file of its own, or standard output's own file, the
+// console.txt of the run, which -o or -O then shares with standard output.
+struct ConsoleCopy {
+    const char* name;
+    std::string (*key)(const TempDir& dir);
+    bool ownFile;
+};
+
+const ConsoleCopy kCopies[] = {
+    {"AFileOfItsOwn", [](const TempDir& dir) { return "-o" + dir.file("run.txt"); }, true},
+    {"StandardOutputsFileAsDevStdout", [](const TempDir&) { return std::string("-o/dev/stdout"); },
+     false},
+    {"StandardOutputsFileByItsPathToAppend",
+     [](const TempDir& dir) { return "-O" + dir.file("console.txt"); }, false},
+};
+
+void PrintTo(const ConsoleCopy& copy, std::ostream* out) {
+    *out << copy.name;
+}
+
+std::vector<std::string> listingKeys(const TempDir& dir, const ConsoleCopy& copy) {
+    return {"-B", "-e", copy.key(dir), "-g" + dir.file("run.end")};
 }
 
 // The console's copy, once the run opened it, ends with the console's last words too.
 void expectFatalLineOnEveryConsole(const Ending& ending, const TempDir& dir) {
     EXPECT_EQ(ending.status, 1);
     EXPECT_TRUE(startsItsLine(ending.console, kFatalLine)) << ending.console;
+    expectWholeFatalLines(ending.console);
     if (std::filesystem::exists(dir.file("run.txt"))) {
         EXPECT_TRUE(startsItsLine(dir.read("run.txt"), kFatalLine)) << dir.read("run.txt");
+        expectWholeFatalLines(dir.read("run.txt"));
     }
 }
 
@@ -32,7 +56,8 @@ void removeRunFiles(const TempDir& dir) {
 
 TEST(ProgramOutOfMemory, WhereverItRunsOutTheFatalLineStandsAloneAndTheRunIsSignalled) {
     const TempDir dir;
-    const FailingRun run{Window::kFromStart, FailingAllocation::kPassing, listingKeys(dir)};
+    const FailingRun run{Window::kFromStart, FailingAllocation::kPassing,
+                         listingKeys(dir, kCopies[0])};
     bool sortStopped = false;
     sweepFailures(
         run, dir, [&] { removeRunFiles(dir); },
@@ -48,11 +73,15 @@ TEST(ProgramOutOfMemory, WhereverItRunsOutTheFatalLineStandsAloneAndTheRunIsSign
     EXPECT_TRUE(sortStopped) << "no failing allocation stopped the sort";
 }
 
+class ProgramOutOfMemoryWithTheConsoleCopiedTo : public testing::TestWithParam<ConsoleCopy> {};
+
 // Before the session starts every step stops the run where memory runs out, the first ones
 // before the console has joined the message stream.
-TEST(ProgramOutOfMemory, AShortageAmongTheFirstAllocationsStopsTheRunWithTheFatalLine) {
+TEST_P(ProgramOutOfMemoryWithTheConsoleCopiedTo,
+       AShortageAmongTheFirstAllocationsStopsTheRunWithTheFatalLine) {
     const TempDir dir;
-    const FailingRun run{Window::kUpToStart, FailingAllocation::kPassing, listingKeys(dir)};
+    const FailingRun run{Window::kUpToStart, FailingAllocation::kPassing,
+                         listingKeys(dir, GetParam())};
     sweepFailures(
         run, dir, [&] { removeRunFiles(dir); },
         [&](const Ending& ending) { expectFatalLineOnEveryConsole(ending, dir); });
@@ -60,10 +89,14 @@ TEST(ProgramOutOfMemory, AShortageAmongTheFirstAllocationsStopsTheRunWithTheFata
 
 // Every step of the guard, and the end of the process after it, goes on without memory. A
 // shortage that begins at the signal file, the last file the run writes, leaves it unwritten: a
-// failed write, as for any other reason.
-TEST(ProgramOutOfMemory, AShortageThatLastsStillEndsWithTheFatalLine) {
+// failed write, as for any other reason, and named as one. The FATAL line stands once in each
+// file that one writer writes; standard output's file shared with the copy has two writers.
+TEST_P(ProgramOutOfMemoryWithTheConsoleCopiedTo, AShortageThatLastsStillEndsWithTheFatalLine) {
     const TempDir dir;
-    const FailingRun run{Window::kProgram, FailingAllocation::kLasting, listingKeys(dir)};
+    const FailingRun run{Window::kProgram, FailingAllocation::kLasting,
+                         listingKeys(dir, GetParam())};
+    const std::string signalUnwritten =
+        "-- Can't write file " + dir.file("run.end") + ": Cannot allocate memory\n";
     bool atSignalFile = false;
     sweepFailures(
         run, dir, [&] { removeRunFiles(dir); },
@@ -72,14 +105,64 @@ TEST(ProgramOutOfMemory, AShortageThatLastsStillEndsWithTheFatalLine) {
             if (atSignalFile) {
                 EXPECT_EQ(ending.status, 2) << "the signal file's shortages come last";
                 EXPECT_FALSE(std::filesystem::exists(dir.file("run.end")));
+                EXPECT_TRUE(startsItsLine(ending.console, signalUnwritten)) << ending.console;
                 return;
             }
             expectFatalLineOnEveryConsole(ending, dir);
-            EXPECT_EQ(ending.console.find(kFatalLine), ending.console.rfind(kFatalLine))
-                << "the FATAL line stands once\n"
-                << ending.console;
+            if (GetParam().ownFile) {
+                EXPECT_EQ(ending.console.find(kFatalLine), ending.console.rfind(kFatalLine))
+                    << "the FATAL line stands once\n"
+                    << ending.console;
+            }
         });
     EXPECT_TRUE(atSignalFile) << "no shortage began at the signal file";
 }
+
+// From the session's start on, wherever memory begins to run out for good: a stop through the
+// guard leaves the ini file unwritten, as any stop does, and a shortage that begins at the end's
+// writes, the ini file's rewrite or the signal file, ends with the exit status 2. Either way
+// every file the shortage left unwritten is named on the console.
+TEST(ProgramOutOfMemory, AShortageThatLastsNamesEveryFileItLeftUnwritten) {
+    const TempDir dir;
+    const std::string oldIniText = "[s]\nk=1\n";
+    const FailingRun run{
+        Window::kFromStart,
+        FailingAllocation::kLasting,
+        {"-B", "-f=NOTHING", "-I" + dir.file("run.ini"), "-g" + dir.file("run.end")}};
+    const auto unwritten = [&](const char* name) {
+        return "-- Can't write file " + dir.file(name) + ": Cannot allocate memory\n";
+    };
+    bool iniUnwritten = false;
+    bool signalFileAlone = false;
+    sweepFailures(
+        run, dir,
+        [&] {
+            dir.write("run.ini", oldIniText);
+            std::filesystem::remove(dir.file("run.end"));
+        },
+        [&](const Ending& ending) {
+            const bool iniKept = dir.read("run.ini") == oldIniText;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("run.end"))) << "memory stays short";
+            EXPECT_TRUE(startsItsLine(ending.console, unwritten("run.end"))) << ending.console;
+            if (ending.status == 1) {
+                EXPECT_TRUE(startsItsLine(ending.console, kFatalLine)) << ending.console;
+                EXPECT_TRUE(iniKept);
+                return;
+            }
+            EXPECT_EQ(ending.status, 2) << ending.console;
+            EXPECT_EQ(iniKept, startsItsLine(ending.console, unwritten("run.ini")))
+                << ending.console;
+            iniUnwritten = iniUnwritten || iniKept;
+            signalFileAlone = signalFileAlone || !iniKept;
+        });
+    EXPECT_TRUE(iniUnwritten) << "no shortage began at the ini file's rewrite";
+    EXPECT_TRUE(signalFileAlone) << "no shortage began at the signal file";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramOutOfMemory, ProgramOutOfMemoryWithTheConsoleCopiedTo,
+                         testing::ValuesIn(kCopies),
+                         [](const testing::TestParamInfo<ConsoleCopy>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -149,14 +149,8 @@ bool kqSession::applyKeys(kqString& echo) {
 
 // Written from texts that are there already, as memory may have run out for good: to standard
 // output, which shows it even before the console stream takes it, and to the console's copies.
-// Every console level shows errors.
 void kqSession::reportOutOfMemory() {
-    for (const char* part : {kFatalFail, outOfMemory(), "\n"}) {
-        c_out << part;
-        for (o_stream* copy : g_ostrm)
-            if (copy != &c_out)
-                *copy << part;
-    }
+    writeConsoleLine({kFatalFail, outOfMemory(), "\n"});
 }
 
 // The echo, and the fatal line when the run stops; false when it stops.

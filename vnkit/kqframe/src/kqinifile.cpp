@@ -32,18 +32,22 @@ enum class Rewrite {
     kReplace, // written to a temporary file that then takes the file's place
 };
 
+struct RewriteKind {
+    Rewrite how;
+    int refusal; // of kRefused: the reason, an errno value
+};
+
 // A file nobody may write is read-only by intent: root, whom access() lets write anything,
-// leaves it alone too. A regular file is tried as every other written file is: the mode bits do
-// not tell every reason an open refuses, and a replacement, which no open refuses, would take the
-// place of a running program's file ("Text file busy").
-Rewrite rewriteKind(const kqString& target, struct stat& info) {
+// leaves it alone too. Any other file is tried as every other written file is, and a refusal
+// gives the try's own reason: a replacement, which no open refuses, would take the place of a
+// running program's file ("Text file busy").
+RewriteKind rewriteKind(const kqString& target, struct stat& info) {
     if (stat(target.data, &info) != 0)
-        return Rewrite::kInPlace; // nothing there to keep: writing creates it
-    const bool writable =
-        S_ISREG(info.st_mode) ? canOpenToWrite(target) : access(target.data, W_OK) == 0;
-    if (!writable || (info.st_mode & 0222) == 0)
-        return Rewrite::kRefused;
-    return kqMayReplace(target, info) ? Rewrite::kReplace : Rewrite::kInPlace;
+        return {Rewrite::kInPlace, 0}; // nothing there to keep: writing creates it
+    const int refusal = (info.st_mode & 0222) == 0 ? EACCES : writeRefusal(target, info);
+    if (refusal != 0)
+        return {Rewrite::kRefused, refusal};
+    return {kqMayReplace(target, info) ? Rewrite::kReplace : Rewrite::kInPlace, 0};
 }
 
 // Symbolic links stay and the file they lead to is rewritten. A name that does not resolve (a
@@ -168,13 +172,13 @@ int addToConsoleFile(int fd, const kqString& content) {
 int rewrite(const kqString& name, const kqString& content) {
     const kqString target = resolvedName(name);
     struct stat info = {}; // no file there yet: what the open makes has no old blocks to read
-    const Rewrite kind = rewriteKind(target, info);
-    if (kind == Rewrite::kRefused)
-        return EACCES;
+    const RewriteKind kind = rewriteKind(target, info);
+    if (kind.how == Rewrite::kRefused)
+        return kind.refusal;
     const int console = kqConsoleDescriptor(target);
     if (console >= 0)
         return addToConsoleFile(console, content);
-    if (kind == Rewrite::kReplace) {
+    if (kind.how == Rewrite::kReplace) {
         kqReplacementFile replacement(target, info);
         if (!replacement.cannotKeepOwner())
             return replacement.commit(content);
@@ -235,7 +239,7 @@ bool kqIniFile::open(kqString name, bool updateMode) {
         if (in.readFailed())
             return forgetPartRead();
         opened = true;
-        if (update && rewriteKind(fileName, info) == Rewrite::kRefused)
+        if (update && rewriteKind(fileName, info).how == Rewrite::kRefused)
             return refuseUpdate(kIosWrite);
         return true;
     }

@@ -53,7 +53,7 @@ public:
     // In update mode writes what memory holds into the file (through a symbolic link, over a
     // file of several names, a FIFO or a device; keeping owner and permissions; after the text
     // of the console whose own file it is); a file the user
-    // may not write, or nobody may write, is reported and left alone. A failed rewrite is
+    // may not write, or nobody may write, is left alone. A failed or refused rewrite is
     // reported with its reason; one without room (a full disk, a file-size limit) leaves the old
     // text as it was. Otherwise nothing.
     void updateFile();

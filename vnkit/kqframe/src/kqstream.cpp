@@ -110,14 +110,6 @@ kqString longerThan(const char* what, std::size_t limit) {
 
 bool s_fileWriteFailed = false;
 
-bool opensToWrite(const kqString& name) {
-    const int fd = ::open(name.data, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 // Opens the name to write without emptying it, making the file where it is missing; created
 // names the file when this open made it. The file is made where the name leads, through links
 // that lead to no file yet, by an exclusive create: only a file this very open made is ever
@@ -149,7 +141,8 @@ FILE* openKeepingContent(const kqString& name, bool append, kqString& created) {
 } // namespace
 
 // Called as files close, from destructors too, so memory that runs out never leaves it: the
-// message is whole before any of it is written, so a shortage begins no message.
+// message is whole before any of it is written, so a shortage begins no message, and the line
+// is then written from the texts it is made of.
 void reportUnwritten(const kqString& name, int reason) {
     s_fileWriteFailed = true;
     try {
@@ -157,8 +150,26 @@ void reportUnwritten(const kqString& name, int reason) {
             kqString("-- Can't write file ") + name + ": " + std::strerror(reason) + "\n";
         g_ostrm << MSG_FAIL << message << MSG_END;
     } catch (const std::bad_alloc&) {
-        // No room for the message: the exit status alone tells of the failure.
+        writeConsoleLine({"-- Can't write file ", name.data, ": ", std::strerror(reason), "\n"});
     }
+}
+
+namespace {
+
+void writeParts(o_stream& file, std::initializer_list<const char*> parts) {
+    for (const char* part : parts)
+        file << part;
+}
+
+} // namespace
+
+// A copy that shares standard output's file takes the line after standard output's buffer has
+// gone out, as its every write does.
+void writeConsoleLine(std::initializer_list<const char*> parts) {
+    writeParts(c_out, parts);
+    for (o_stream* copy : g_ostrm)
+        if (copy != &c_out)
+            writeParts(*copy, parts);
 }
 
 bool anyFileWriteFailed() {
@@ -187,21 +198,28 @@ void reportUnopened(const kqString& name, int flags) {
             << MSG_END;
 }
 
-// A regular file is opened to write, unemptied, and closed again: the mode bits do not tell every
-// reason an open refuses, a running program's file ("Text file busy") among them. Anything else is
-// asked of access(), which needs the very permissions an open would and touches nothing: opening
-// a pipe would wait for its reader, and opening a device may act on it. A symbolic link that
-// leads to no file yet is followed, as the open follows it to create the file.
+// A regular file is opened to write, unemptied, and closed again. Anything else is asked of
+// access(), which needs the very permissions an open would: opening a pipe would wait for its
+// reader, and opening a device may act on it.
+int writeRefusal(const kqString& name, const struct stat& info) {
+    if (!S_ISREG(info.st_mode))
+        return access(name.data, W_OK) == 0 ? 0 : errno;
+    const int fd = ::open(name.data, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+// A symbolic link that leads to no file yet is followed, as the open follows it to create the
+// file.
 bool canOpenToWrite(const kqString& given) {
     if (given.length == 0)
         return false;
     const kqString name = kqWriteTarget(given);
     struct stat info;
-    if (stat(name.data, &info) == 0) {
-        if (S_ISREG(info.st_mode))
-            return opensToWrite(name);
-        return !S_ISDIR(info.st_mode) && access(name.data, W_OK) == 0;
-    }
+    if (stat(name.data, &info) == 0)
+        return !S_ISDIR(info.st_mode) && writeRefusal(name, info) == 0;
     if (errno != ENOENT)
         return false;
     kqString dir = name.getFileDir();

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 
 // How io_stream opens a file.
 enum : int {
@@ -150,14 +152,27 @@ private:
 // give, at the error level.
 void reportUnopened(const kqString& name, int flags);
 
-// The file layer's report of a file whose writing failed, with the system's reason.
+// The file layer's report of a file whose writing failed, with the system's reason. Where memory
+// does not let the message be built it is written as writeConsoleLine writes.
 void reportUnwritten(const kqString& name, int reason);
+
+// Writes a line of texts that are there already to standard output, then to every other file
+// of the console stream, each file taking the whole line before the next: a file that -o or -O
+// shares with standard output holds it whole. Allocates nothing, so it serves where memory has
+// run out; it passes no message level, as every console level shows errors.
+void writeConsoleLine(std::initializer_list<const char*> parts);
 
 // The file layer's report of a file whose reading failed, with the reason.
 void reportUnread(const kqString& name, const kqString& reason);
 
 // The reason a read gives when what it read cannot be held in memory.
 const char* outOfMemory();
+
+// Why the existing file the name stands for may not be written, as an errno value, or 0: a
+// regular file is opened to write (tried, unemptied), as the mode bits do not tell every reason
+// an open refuses, a running program's file ("Text file busy") among them; anything else is
+// asked of access(), which touches nothing.
+int writeRefusal(const kqString& name, const struct stat& info);
 
 // Whether the name, taken as given, could be opened to write without creating or changing
 // anything now: an existing regular file that opens to write (tried, unemptied), another
@@ -300,6 +315,8 @@ public:
     // last line end is held until its line is complete, so a row written in pieces reaches the
     // files whole.
     void writeRows(const kqString& text);
+    // Whether a row was begun and waits for the rest of its line.
+    bool rowBegun() const { return heldRow.length > 0; }
 
 private:
     kqString heldRow;

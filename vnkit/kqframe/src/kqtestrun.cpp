@@ -69,6 +69,15 @@ void flushIgnoringFaults(kqTest& test) {
     }
 }
 
+// A test stopped before its title wrote the first piece of its summary row gets it here, so
+// that its row has every column, its function's name first.
+void beginSummaryRow(const kqTest* test) {
+    if (g_ustrm.rowBegun())
+        return;
+    kqReportTestTitle title(test);
+    g_ustrm << title;
+}
+
 // Leaves the steps that a fault left open above outer (the innermost step when the run began).
 void closeStepsAbove(kqStringList::iterator outer) {
     if (g_trace.head != outer)
@@ -115,6 +124,7 @@ int kqTest::run() {
     kqTraced("testResult", [&] {
         kqReportTestResult report(this);
         g_ostrm << report;
+        beginSummaryRow(this);
         g_ustrm << report;
         g_ostrm.flush();
         g_cstrm.flush();

@@ -1,0 +1,58 @@
+// Memory that runs out while a test starts ends that test with an exception; its summary row
+// still has every column, the function's name and class first, wherever the test stopped.
+#include "failing_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> fieldsOf(const std::string& row) {
+    std::vector<std::string> fields;
+    std::istringstream in(row);
+    for (std::string field; std::getline(in, field, ',');)
+        fields.push_back(field);
+    return fields;
+}
+
+// The rows of the summary file: every line before "END_DATA", as the run header is left out.
+std::vector<std::string> summaryRows(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line) && line != "END_DATA";)
+        rows.push_back(line);
+    return rows;
+}
+
+// The tests the run selects, with their classes: the processor report and one CRC test.
+const std::map<std::string, std::string> kClassOf = {{"__kqTovakCpu", "Information"},
+                                                     {"zepsCRC_8u", "Timing"}};
+
+TEST(SummaryOutOfMemory, ATestStoppedAnywhereInItsStartHasItsWholeRow) {
+    const TempDir dir;
+    const FailingRun run{Window::kFromStart,
+                         FailingAllocation::kPassing,
+                         {"-B", "-f=zepsCRC_8u", "-u" + dir.file("s.csv")}};
+    bool stoppedBeforeTitle = false;
+    sweepFailures(
+        run, dir, [&] { std::filesystem::remove(dir.file("s.csv")); },
+        [&](const Ending& ending) {
+            for (const std::string& row : summaryRows(dir.read("s.csv"))) {
+                const std::vector<std::string> fields = fieldsOf(row);
+                ASSERT_EQ(fields.size(), 11U) << row;
+                ASSERT_EQ(kClassOf.count(fields[0]), 1U) << row;
+                EXPECT_EQ(fields[1], kClassOf.at(fields[0])) << row;
+                const bool titled =
+                    ending.console.find("| Function  : " + fields[0] + " ") != std::string::npos;
+                stoppedBeforeTitle = stoppedBeforeTitle || (fields[9] == "EXCPTFAIL" && !titled);
+            }
+        });
+    EXPECT_TRUE(stoppedBeforeTitle) << "no failing allocation stopped a test before its title";
+}
+
+} // namespace

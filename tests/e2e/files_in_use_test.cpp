@@ -2,6 +2,7 @@
 // than the descriptor limit allows, a read-only file for an ordinary user. A run stopped by one
 // changes no other file, and a running program's file named by any key, the signal file's and
 // the ini file's to write back among them, is never emptied, removed or replaced.
+#include "descriptor_limit.h"
 #include "running_program.h"
 #include "veltrum_runner.h"
 
@@ -79,10 +80,8 @@ std::string runProgram(VeltrumDir&, const RunningCopy& running) {
 }
 
 std::string limitDescriptors(VeltrumDir& program, const RunningCopy&) {
-#if defined(__SANITIZE_ADDRESS__)
-    return "the sanitizers' checks take descriptors of their own (UBSan's type check opens a "
-           "pipe), which the limit leaves none for";
-#endif
+    if (const char* why = whyDescriptorsCannotRunOut())
+        return why;
     if (!std::string(VELTRUM_RUNNER).empty())
         return "the descriptor limit would hold the emulator that runs the "
                "program, " VELTRUM_RUNNER;

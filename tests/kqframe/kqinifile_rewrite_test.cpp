@@ -6,6 +6,7 @@
 
 #include "capture.h"
 #include "console.h"
+#include "descriptor_limit.h"
 #include "emulated_reservation.h"
 #include "redirect.h"
 #include "running_program.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -649,30 +651,44 @@ TEST_F(KqIniFileRewrite, AnInPlaceRewriteOfAFileMadeUnreadableTellsWhy) {
 // A file that became one the user may not write while the run went on is left alone, and the
 // report gives the reason the try to open it met; a file nobody may write is refused so even
 // for root.
-TEST_F(KqIniFileRewrite, ARewriteRefusedAtTheEndGivesItsOwnReason) {
-    const struct {
-        const char* what;
-        bool program; // the file is a copy of a program, so that it can run
-        std::function<void(const std::string&)> work;
-        int reason;
-    } cases[] = {
-        {"made read-only for everyone", false, addItemToAFileMadeReadOnly, EACCES},
-        {"no descriptor left", false, addItemAtTheDescriptorLimit, EMFILE},
-        {"a program that started to run", true, addItemToAFileThatStartedToRun, ETXTBSY},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TempDir place;
-        const std::string path = place.file("t.ini");
-        if (c.program)
-            std::filesystem::copy_file(kWaitingProgram, path);
-        else
-            place.write("t.ini", kOldText);
-        giveToUser(place.dir());
-        giveToUser(path);
-        expectOldTextKept(place, place.read("t.ini"), c.work, c.reason);
-    }
+struct RefusalCase {
+    const char* name;
+    bool program; // the file is a copy of a program, so that it can run
+    void (*work)(const std::string& path);
+    int reason;
+};
+
+const RefusalCase kRefusals[] = {
+    {"MadeReadOnlyForEveryone", false, addItemToAFileMadeReadOnly, EACCES},
+    {"AtTheDescriptorLimit", false, addItemAtTheDescriptorLimit, EMFILE},
+    {"AFileThatStartedToRun", true, addItemToAFileThatStartedToRun, ETXTBSY},
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class ARewriteRefusedAtTheEnd : public KqIniFileRewrite,
+                                public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ARewriteRefusedAtTheEnd, GivesItsOwnReason) {
+    const RefusalCase& c = GetParam();
+    if (const char* why = whyDescriptorsCannotRunOut(); why != nullptr && c.reason == EMFILE)
+        GTEST_SKIP() << why;
+    const std::string path = dir.file("t.ini");
+    if (c.program)
+        std::filesystem::copy_file(kWaitingProgram, path);
+    else
+        dir.write("t.ini", kOldText);
+    giveToUser(dir.dir());
+    giveToUser(path);
+    expectOldTextKept(dir, dir.read("t.ini"), c.work, c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(KqIniFileRewrite, ARewriteRefusedAtTheEnd, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Where the file system reserves room itself, nothing needs to read the file.
 TEST_F(KqIniFileRewrite, AFileMadeUnreadableIsWrittenWhereTheFileSystemReservesRoom) {

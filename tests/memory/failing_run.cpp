@@ -42,6 +42,16 @@ public:
             failure.emplace(failing, run.shortage);
         return true;
     }
+    void putTableTitle() override {
+        kqSession::putTableTitle();
+        if (run.window == Window::kTestStart)
+            failure.emplace(failing, run.shortage);
+    }
+    void outputFooter() override {
+        kqSession::outputFooter();
+        if (run.window == Window::kEnd)
+            failure.emplace(failing, run.shortage);
+    }
     void outputHeader() override {}
     void listTests(int) override {}
 
@@ -49,6 +59,23 @@ private:
     const FailingRun& run;
     long long failing;
     std::optional<FailingAllocation> failure;
+};
+
+// A test without timers; its start, once its title is written, ends the window of a test's
+// start.
+class WindowedTest : public kqTest {
+public:
+    WindowedTest(const FailingRun& run, const char* name)
+        : kqTest(nullptr, nullptr, name, "tests/memory/unit", "MemoryTest//REG"), run(run) {}
+
+    bool canStart() override {
+        if (run.window == Window::kTestStart)
+            leave(kPastWindow);
+        return kqTest::canStart();
+    }
+
+private:
+    const FailingRun& run;
 };
 
 bool startsAtProgram(Window window) {
@@ -61,7 +88,7 @@ bool startsAtProgram(Window window) {
     const int console = open(dir.file("console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(console, STDOUT_FILENO);
     for (const char* name : {"zepsCRC_8u", "zepsCRC24a_8u", "zepsCRC16_8u"})
-        kqRegTest(new kqTest(nullptr, nullptr, name, "tests/memory/unit", "MemoryTest//REG"));
+        kqRegTest(new WindowedTest(run, name));
     pSession = new WindowedRun(run, failing);
     std::vector<std::string> words{"kq"};
     words.insert(words.end(), run.keys.begin(), run.keys.end());

@@ -18,6 +18,8 @@ enum class Window {
     kUpToStart, // from the program's first allocation to the session's start, after parsing
     kParse,     // the parsing: the keys taken, the files checked and opened, the echo written
     kFromStart, // from the session's start to the program's end
+    kTestStart, // from the run of the test list to the first test's canStart, after its title
+    kEnd,       // from the footer, once written, to the program's end: the end's writes
 };
 
 struct FailingRun {

@@ -118,15 +118,15 @@ TEST_P(ProgramOutOfMemoryWithTheConsoleCopiedTo, AShortageThatLastsStillEndsWith
     EXPECT_TRUE(atSignalFile) << "no shortage began at the signal file";
 }
 
-// From the session's start on, wherever memory begins to run out for good: a stop through the
-// guard leaves the ini file unwritten, as any stop does, and a shortage that begins at the end's
-// writes, the ini file's rewrite or the signal file, ends with the exit status 2. Either way
-// every file the shortage left unwritten is named on the console.
+// Wherever memory begins to run out for good from the footer on: a stop through the guard leaves
+// the ini file unwritten, as any stop does, and a shortage that begins at the end's writes, the
+// ini file's rewrite or the signal file, ends with the exit status 2. Either way every file the
+// shortage left unwritten is named on the console.
 TEST(ProgramOutOfMemory, AShortageThatLastsNamesEveryFileItLeftUnwritten) {
     const TempDir dir;
     const std::string oldIniText = "[s]\nk=1\n";
     const FailingRun run{
-        Window::kFromStart,
+        Window::kEnd,
         FailingAllocation::kLasting,
         {"-B", "-f=NOTHING", "-I" + dir.file("run.ini"), "-g" + dir.file("run.end")}};
     const auto unwritten = [&](const char* name) {

@@ -29,13 +29,12 @@ std::vector<std::string> summaryRows(const std::string& text) {
     return rows;
 }
 
-// The tests the run selects, with their classes: the processor report and one CRC test.
-const std::map<std::string, std::string> kClassOf = {{"__kqTovakCpu", "Information"},
-                                                     {"zepsCRC_8u", "Timing"}};
+// The one test the run selects, and its class.
+const std::map<std::string, std::string> kClassOf = {{"zepsCRC_8u", "Timing"}};
 
 TEST(SummaryOutOfMemory, ATestStoppedAnywhereInItsStartHasItsWholeRow) {
     const TempDir dir;
-    const FailingRun run{Window::kFromStart,
+    const FailingRun run{Window::kTestStart,
                          FailingAllocation::kPassing,
                          {"-B", "-f=zepsCRC_8u", "-u" + dir.file("s.csv")}};
     bool stoppedBeforeTitle = false;

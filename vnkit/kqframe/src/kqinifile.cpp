@@ -51,14 +51,14 @@ RewriteKind rewriteKind(const kqString& target, struct stat& info) {
 }
 
 // Symbolic links stay and the file they lead to is rewritten. A name that does not resolve (a
-// link to a file not made yet) is taken as given.
+// link to a file not made yet) is taken as given. The C library's buffer is freed also when
+// memory runs out for the text.
 kqString resolvedName(const kqString& name) {
-    char* real = realpath(name.data, nullptr);
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(name.data, nullptr),
+                                                           &std::free);
     if (real == nullptr)
         return name;
-    const kqString resolved(real);
-    std::free(real);
-    return resolved;
+    return kqString(real.get());
 }
 
 // The reason the call just made failed: one that left none still failed.

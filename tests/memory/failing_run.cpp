@@ -28,8 +28,7 @@ public:
     WindowedRun(const FailingRun& run, long long failing) : run(run), failing(failing) {}
 
     bool parseCommandLine(int argc, char** argv) override {
-        if (run.window == Window::kParse)
-            failure.emplace(failing, run.shortage);
+        beginWindowAt(Window::kParse);
         const bool parsed = kqSession::parseCommandLine(argc, argv);
         if (run.window == Window::kParse && (parsed || !FailingAllocation::failed()))
             leave(kPastWindow);
@@ -38,24 +37,26 @@ public:
     bool startSession() override {
         if (run.window == Window::kUpToStart)
             leave(kPastWindow);
-        if (run.window == Window::kFromStart)
-            failure.emplace(failing, run.shortage);
+        beginWindowAt(Window::kFromStart);
         return true;
     }
     void putTableTitle() override {
         kqSession::putTableTitle();
-        if (run.window == Window::kTestStart)
-            failure.emplace(failing, run.shortage);
+        beginWindowAt(Window::kTestStart);
     }
     void outputFooter() override {
         kqSession::outputFooter();
-        if (run.window == Window::kEnd)
-            failure.emplace(failing, run.shortage);
+        beginWindowAt(Window::kEnd);
     }
     void outputHeader() override {}
     void listTests(int) override {}
 
 private:
+    void beginWindowAt(Window here) {
+        if (run.window == here)
+            failure.emplace(failing, run.shortage);
+    }
+
     const FailingRun& run;
     long long failing;
     std::optional<FailingAllocation> failure;

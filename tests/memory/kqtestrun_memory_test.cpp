@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,14 +28,13 @@ std::vector<std::string> summaryRows(const std::string& text) {
     return rows;
 }
 
-// The one test the run selects, and its class.
-const std::map<std::string, std::string> kClassOf = {{"zepsCRC_8u", "Timing"}};
+constexpr char kSelected[] = "zepsCRC_8u"; // the one test the run selects, of class Timing
 
 TEST(SummaryOutOfMemory, ATestStoppedAnywhereInItsStartHasItsWholeRow) {
     const TempDir dir;
     const FailingRun run{Window::kTestStart,
                          FailingAllocation::kPassing,
-                         {"-B", "-f=zepsCRC_8u", "-u" + dir.file("s.csv")}};
+                         {"-B", std::string("-f=") + kSelected, "-u" + dir.file("s.csv")}};
     bool stoppedBeforeTitle = false;
     sweepFailures(
         run, dir, [&] { std::filesystem::remove(dir.file("s.csv")); },
@@ -44,8 +42,8 @@ TEST(SummaryOutOfMemory, ATestStoppedAnywhereInItsStartHasItsWholeRow) {
             for (const std::string& row : summaryRows(dir.read("s.csv"))) {
                 const std::vector<std::string> fields = fieldsOf(row);
                 ASSERT_EQ(fields.size(), 11U) << row;
-                ASSERT_EQ(kClassOf.count(fields[0]), 1U) << row;
-                EXPECT_EQ(fields[1], kClassOf.at(fields[0])) << row;
+                ASSERT_EQ(fields[0], kSelected) << row;
+                EXPECT_EQ(fields[1], "Timing") << row;
                 const bool titled =
                     ending.console.find("| Function  : " + fields[0] + " ") != std::string::npos;
                 stoppedBeforeTitle = stoppedBeforeTitle || (fields[9] == "EXCPTFAIL" && !titled);

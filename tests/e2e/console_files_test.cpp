@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,49 @@ TEST(ConsoleFiles, ATableNamingTheConsolesFileWritesInTurnWithIt) {
         const std::string added = addedToTheLog(c.args, c.redirections, c.kept);
         EXPECT_NE(findInOrder(added, c.inOrder), std::string::npos) << added;
         EXPECT_EQ(added.find('\0'), std::string::npos) << "a hole where text was written over";
+    }
+}
+
+// Each line of the text with the number of times it stands there.
+std::map<std::string, int> lineCounts(const std::string& text) {
+    std::map<std::string, int> counts;
+    for (const std::string& line : linesOf(text))
+        ++counts[line];
+    return counts;
+}
+
+// The console's one line of its own, which no copy holds.
+constexpr char kSortingLine[] = "Sorting functions...";
+
+// A copy that writes the console's own file (-o or -O naming it, standard error there too or
+// not) takes turns with the console a whole line at a time. Beside a copy in a file of its own,
+// which holds the console's lines as they are, the shared file holds each of that copy's lines
+// twice, once from the console and once from its copy, and nothing else but the console's own
+// line: a line cut in two would stand as two lines of neither.
+TEST(ConsoleFiles, ACopyInTheConsolesFileWritesWholeLines) {
+    const char* const runs[] = {"-B -f=NOTHING", "-B -LPERF -f=zepsCRC_8u -dVectorLength=32"};
+    const struct {
+        const char* copy;
+        const char* redirections;
+    } copies[] = {
+        {"-o/dev/stdout", ">log 2>&1"},
+        {"-o/dev/stderr", ">log 2>&1"},
+        {"-O/dev/stdout", ">log"},
+    };
+    for (const char* run : runs) {
+        for (const auto& c : copies) {
+            SCOPED_TRACE(std::string(run) + " " + c.copy + " " + c.redirections);
+            const VeltrumDir program;
+            const RunOutcome outcome = program.runRedirected(
+                std::string(run) + " " + c.copy + " -Oown.txt", c.redirections);
+            EXPECT_EQ(outcome.exitStatus, 0) << outcome.console;
+            const std::string log = program.dir.read("log");
+            std::map<std::string, int> expected;
+            for (const auto& [line, count] : lineCounts(program.dir.read("own.txt")))
+                expected[line] = 2 * count;
+            expected[kSortingLine] = 1;
+            EXPECT_EQ(lineCounts(log), expected) << log;
+        }
     }
 }
 

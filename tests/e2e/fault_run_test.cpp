@@ -1,5 +1,6 @@
 // A veltrum whose measured functions fault: each faulting test is reported with its fault, the
 // run goes on with the next test and ends normally, and every file it writes is whole.
+#include "child_process.h"
 #include "faults.h"
 #include "fp_traps.h"
 #include "veltrum_expect.h"
@@ -46,10 +47,11 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 constexpr int kCaught = 42; // the probe's exit status when its handler saw the signal
 
 // Whether this host (processor or emulator) raises the fault as the processor does, asked in a
-// child process with a handler of its own, which sanitizers leave in place.
+// child process with a handler of its own, which sanitizers leave in place. A child that did not
+// start fails the test.
 bool hostRaises(const FaultCase& c) {
-    const pid_t child = fork();
-    if (child == 0) {
+    const ChildProcess child;
+    if (child.inChild()) {
         if (c.signal == 0)
             _exit(c.fault() == 0 && (x87Status() & kX87Invalid) != 0 ? kCaught : 0);
         struct sigaction action = {};
@@ -58,9 +60,9 @@ bool hostRaises(const FaultCase& c) {
         c.fault();
         _exit(0);
     }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == kCaught;
+    EXPECT_TRUE(child.started());
+    const int status = child.wait();
+    return WIFEXITED(status) && WEXITSTATUS(status) == kCaught;
 }
 
 // The result line of the report: the tag in a field of 12 after "| ", then the function.

@@ -124,6 +124,7 @@ TEST_P(AStopWhileTheFilesOpen, ChangesNoneOfThem) {
     for (const std::string& name : kEarlierFiles)
         program.dir.write(name, "earlier " + name + "\n");
     const RunningCopy running(program.dir);
+    ASSERT_TRUE(running.started());
     if (const std::string why = c.prepare(program, running); !why.empty())
         GTEST_SKIP() << why;
     std::vector<std::string> names = kEarlierFiles;
@@ -193,6 +194,7 @@ TEST_P(ARunningProgramIsNever, WrittenAs) {
         SCOPED_TRACE(c.how);
         const VeltrumDir program;
         const RunningCopy running(program.dir);
+        ASSERT_TRUE(running.started());
         if (const std::string why = running.whyWritable(); !why.empty())
             GTEST_SKIP() << why;
         const std::string name = c.name(running, program.dir);

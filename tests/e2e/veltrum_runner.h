@@ -1,11 +1,15 @@
 #pragma once
 // The real veltrum program, run in a directory of its own through a link placed there, so that
 // every file it writes by default lands in that directory.
+#include "child_process.h"
 #include "temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -86,6 +90,8 @@ private:
                                     dir.file("stdin.txt") + "'";
         FILE* pipe = startWithinFileSizeLimit(command);
         RunOutcome outcome{"", -1};
+        if (pipe == nullptr)
+            return outcome;
         char buffer[4096];
         for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
             outcome.console.append(buffer, n);
@@ -97,7 +103,20 @@ private:
     static constexpr uid_t kNobody = 65534;
     static constexpr char kLibraries[] = "libraries"; // the folder of the copied libraries
 
-    static bool succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
+    static constexpr int kShellNotRun = 127; // the shell's own status for a command it cannot run
+
+    // Whether the shell ran the command to a zero exit; a shell that did not start fails the test
+    // too. Forked here, as std::system reports a failed start as the shell's own status 127.
+    static bool succeeds(const std::string& command) {
+        const ChildProcess shell;
+        if (shell.inChild()) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(kShellNotRun);
+        }
+        EXPECT_TRUE(shell.started()) << command;
+        const int status = shell.wait();
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
     // The program the link names, copied in its place, and the build's shared libraries (with
     // their links by soname) copied into a folder of their own.
@@ -140,7 +159,7 @@ private:
     }
 
     // The shell and the program inherit the lowered limit; this process has its own back as
-    // soon as they are started.
+    // soon as they are started, before it reports a failed start.
     FILE* startWithinFileSizeLimit(const std::string& command) const {
         rlimit saved;
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -148,7 +167,11 @@ private:
         lowered.rlim_cur = std::min(fileSizeLimit, saved.rlim_cur);
         setrlimit(RLIMIT_FSIZE, &lowered);
         FILE* pipe = popen(command.c_str(), "r");
+        const int startError = errno;
         setrlimit(RLIMIT_FSIZE, &saved);
+        if (pipe == nullptr)
+            ADD_FAILURE() << "the run did not start: popen: " << std::strerror(startError) << "\n"
+                          << command;
         return pipe;
     }
 };

@@ -5,6 +5,7 @@
 #include "kqreplacefile.h"
 
 #include "capture.h"
+#include "child_process.h"
 #include "console.h"
 #include "descriptor_limit.h"
 #include "emulated_reservation.h"
@@ -108,19 +109,18 @@ ChildRun runInChild(const std::function<void()>& work) {
     if (pipe(channel) != 0)
         return {-1, "no pipe"};
     std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
+    const ChildProcess child;
+    if (child.inChild()) {
         dup2(channel[1], fileno(stdout));
         work();
         std::fflush(stdout);
         _exit(0);
     }
     close(channel[1]);
+    EXPECT_TRUE(child.started());
     const std::string console = readAll(channel[0]);
     close(channel[0]);
-    int status = -1;
-    waitpid(child, &status, 0);
-    return {status, console};
+    return {child.wait(), console};
 }
 
 ChildRun runAsUser(const std::function<void()>& work) {
@@ -422,6 +422,7 @@ void addItemToAFileMadeUnreadable(const std::string& path) {
 }
 
 constexpr int kRunningProgramWritable = 79; // the exit status of a child that could write one
+constexpr int kProgramNotStarted = 80; // the exit status of a child whose program did not start
 
 #define SKIP_UNLESS_RUNNING_PROGRAMS_ARE_BUSY(run)                                                 \
     do {                                                                                           \
@@ -449,6 +450,11 @@ void addItemToAFileThatStartedToRun(const std::string& path) {
     std::optional<RunningProgram> running;
     setItem(path, "2", [&] {
         running.emplace(path);
+        if (const testing::AssertionResult started = running->started(); !started) {
+            std::fputs(started.message(), stdout);
+            std::fflush(stdout);
+            _exit(kProgramNotStarted);
+        }
         if (const std::string why = running->whyWritable(); !why.empty()) {
             running.reset();
             std::fputs(why.c_str(), stdout);

@@ -2,6 +2,7 @@
 // decides whether the run goes on after parsing; the signal file is written either way, once,
 // when the program ends and every other file is whole.
 #include "capture.h"
+#include "child_process.h"
 #include "console.h"
 #include "kq.h"
 #include "kqcond.h"
@@ -192,8 +193,8 @@ TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
         fs::permissions(dir.dir(), fs::perms::owner_write, fs::perm_options::remove);
     }
     std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
+    const ChildProcess child;
+    if (child.inChild()) {
         if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(2);
         SignalWatch installed;
@@ -207,9 +208,9 @@ TEST_F(InstalledSession, AnEarlierSignalFileThatCannotGoIsEmptied) {
         });
         _exit(installed.seenSize == 0 ? 0 : 1);
     }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = child.wait();
     fs::permissions(dir.dir(), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(child.started());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the earlier signal was still there";
     EXPECT_TRUE(fs::exists(signal));

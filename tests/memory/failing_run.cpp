@@ -1,5 +1,6 @@
 #include "failing_run.h"
 
+#include "child_process.h"
 #include "kq.h"
 #include "kqreg.h"
 #include "kqtest.h"
@@ -108,13 +109,17 @@ bool startsAtProgram(Window window) {
 
 } // namespace
 
+// A run that did not start fails the test and ends the sweep.
 bool runFailing(const FailingRun& run, long long failing, const TempDir& dir, Ending& ending) {
     std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0)
+    const ChildProcess child;
+    if (child.inChild())
         runInChild(run, failing, dir);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const testing::AssertionResult started = child.started();
+    EXPECT_TRUE(started);
+    if (!started)
+        return false;
+    const int status = child.wait();
     ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ending.console = dir.read("console.txt");
     return ending.status != kNotFailed;

@@ -38,11 +38,17 @@ inline constexpr int kPastWindow = 98;
 
 inline constexpr char kFatalLine[] = "FATAL FAIL: Cannot allocate memory\n";
 
-inline bool startsItsLine(const std::string& text, const std::string& line) {
+// How many times the line stands at the start of a line of the text.
+inline int timesStartingALine(const std::string& text, const std::string& line) {
+    int times = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
         if (at == 0 || text[at - 1] == '\n')
-            return true;
-    return false;
+            ++times;
+    return times;
+}
+
+inline bool startsItsLine(const std::string& text, const std::string& line) {
+    return timesStartingALine(text, line) > 0;
 }
 
 // Every "FATAL FAIL" of the text is a whole FATAL line at the start of its own line, however many

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -113,6 +114,36 @@ TEST_F(KqIniFileOutOfMemory, ARewriteThatCannotBeHeldLeavesTheFileAsItWas) {
         outcomes.insert(rewritten);
     }
     EXPECT_EQ(outcomes, (std::set<bool>{false, true})) << "the budgets reach the whole rewrite";
+}
+
+// -I naming a symbolic link: whichever allocation of the rewrite fails, realpath's own among
+// them, the failure is named, the link stays a link and the file it leads to keeps its old text.
+TEST_F(KqIniFileOutOfMemory, ARewriteThroughALinkThatMemoryStopsNamesTheFileAndKeepsTheLink) {
+    const std::string link = dir.file("link.ini");
+    const std::string oldText = "[s]\nk=1\n";
+    const std::string unwritten = "-- Can't write file " + link + ": Cannot allocate memory\n";
+    for (long long failing = 1;; ++failing) {
+        SCOPED_TRACE(failing);
+        dir.write("t.ini", oldText);
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink("t.ini", link);
+        auto ini = std::make_unique<kqIniFile>();
+        ASSERT_TRUE(ini->open(link.c_str(), true));
+        ini->write("s", "k", "2", "");
+        bool failed = false;
+        const std::string shown = captureStdout([&] {
+            const FailingAllocation failure(failing);
+            ini.reset();
+            failed = FailingAllocation::failed();
+        });
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        if (!failed) {
+            EXPECT_EQ(dir.read("t.ini"), "\n[s]\nk=2\n");
+            break;
+        }
+        EXPECT_EQ(shown, unwritten);
+        EXPECT_EQ(dir.read("t.ini"), oldText);
+    }
 }
 
 } // namespace

@@ -49,6 +49,20 @@ void expectFatalLineOnEveryConsole(const Ending& ending, const TempDir& dir) {
     }
 }
 
+// Each writer of the console's file writes the FATAL line once: the console, and a copy that
+// shares the file once it opened. The key echo, which every writer of the file writes by then,
+// tells how many there are; a run stopped before the echo may have met the copy open or not.
+void expectOneFatalLinePerWriter(const std::string& console, int mostWriters) {
+    const int fatalLines = timesStartingALine(console, kFatalLine);
+    const int echoes = timesStartingALine(console, "Command line options: \n");
+    if (echoes > 0) {
+        EXPECT_EQ(fatalLines, echoes) << console;
+        return;
+    }
+    EXPECT_GE(fatalLines, 1) << console;
+    EXPECT_LE(fatalLines, mostWriters) << console;
+}
+
 void removeRunFiles(const TempDir& dir) {
     std::filesystem::remove(dir.file("run.txt"));
     std::filesystem::remove(dir.file("run.end"));
@@ -89,8 +103,8 @@ TEST_P(ProgramOutOfMemoryWithTheConsoleCopiedTo,
 
 // Every step of the guard, and the end of the process after it, goes on without memory. A
 // shortage that begins at the signal file, the last file the run writes, leaves it unwritten: a
-// failed write, as for any other reason, and named as one. The FATAL line stands once in each
-// file that one writer writes; standard output's file shared with the copy has two writers.
+// failed write, as for any other reason, and named as one. The FATAL line stands once for each
+// writer of a file; standard output's file shared with the copy has two writers.
 TEST_P(ProgramOutOfMemoryWithTheConsoleCopiedTo, AShortageThatLastsStillEndsWithTheFatalLine) {
     const TempDir dir;
     const FailingRun run{Window::kProgram, FailingAllocation::kLasting,
@@ -109,10 +123,10 @@ TEST_P(ProgramOutOfMemoryWithTheConsoleCopiedTo, AShortageThatLastsStillEndsWith
                 return;
             }
             expectFatalLineOnEveryConsole(ending, dir);
-            if (GetParam().ownFile) {
-                EXPECT_EQ(ending.console.find(kFatalLine), ending.console.rfind(kFatalLine))
-                    << "the FATAL line stands once\n"
-                    << ending.console;
+            expectOneFatalLinePerWriter(ending.console, GetParam().ownFile ? 1 : 2);
+            if (std::filesystem::exists(dir.file("run.txt"))) {
+                EXPECT_EQ(timesStartingALine(dir.read("run.txt"), kFatalLine), 1)
+                    << dir.read("run.txt");
             }
         });
     EXPECT_TRUE(atSignalFile) << "no shortage began at the signal file";
@@ -157,6 +171,44 @@ TEST(ProgramOutOfMemory, AShortageThatLastsNamesEveryFileItLeftUnwritten) {
         });
     EXPECT_TRUE(iniUnwritten) << "no shortage began at the ini file's rewrite";
     EXPECT_TRUE(signalFileAlone) << "no shortage began at the signal file";
+}
+
+// -I naming a symbolic link: wherever one allocation of the end's writes fails, realpath's own
+// among them, the link stays a link. The file it leads to takes the new text; where the rewrite
+// is refused for want of memory it keeps its old one and is named by the link's name, and a stop
+// through the guard before the rewrite leaves it as any stop does.
+TEST(ProgramOutOfMemory, ARewriteThroughALinkKeepsTheLink) {
+    const TempDir dir;
+    const std::string oldIniText = "[Veltrum]\nMethod=Auto\n";
+    const FailingRun run{
+        Window::kEnd, FailingAllocation::kPassing, {"-B", "-f=NOTHING", "-I" + dir.file("kl.ini")}};
+    const std::string unwritten =
+        "-- Can't write file " + dir.file("kl.ini") + ": Cannot allocate memory\n";
+    bool refused = false;
+    sweepFailures(
+        run, dir,
+        [&] {
+            dir.write("k.ini", oldIniText);
+            std::filesystem::remove(dir.file("kl.ini"));
+            std::filesystem::create_symlink("k.ini", dir.file("kl.ini"));
+        },
+        [&](const Ending& ending) {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir.file("kl.ini"))) << ending.console;
+            const std::string target = dir.read("k.ini");
+            if (ending.status == 0) {
+                EXPECT_EQ(target.rfind("\n[Veltrum]\n", 0), 0u) << target;
+                return;
+            }
+            EXPECT_EQ(target, oldIniText);
+            if (ending.status == 1) {
+                EXPECT_TRUE(startsItsLine(ending.console, kFatalLine)) << ending.console;
+                return;
+            }
+            EXPECT_EQ(ending.status, 2) << ending.console;
+            EXPECT_TRUE(startsItsLine(ending.console, unwritten)) << ending.console;
+            refused = true;
+        });
+    EXPECT_TRUE(refused) << "no shortage met the rewrite";
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramOutOfMemory, ProgramOutOfMemoryWithTheConsoleCopiedTo,

@@ -1,5 +1,6 @@
 #include "memory_budget.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -46,15 +47,25 @@ bool FailingAllocation::failed() {
     return s_allocationFailed;
 }
 
-// A request of 0 bytes still takes a block of its own, as operator new must give one.
-void* operator new(std::size_t size) {
+namespace {
+
+// Whether the allocation of this size that comes now fails: the chosen one, or one past the
+// budget.
+bool refused(std::size_t size) {
     if (s_allocationsToFailure > 0 && --s_allocationsToFailure == 0) {
         s_allocationFailed = true;
         if (s_shortageLasts)
             s_allocationsToFailure = 1; // the next one fails too
-        throw std::bad_alloc();
+        return true;
     }
-    if (s_counting && s_taken + static_cast<long long>(size) > s_budget)
+    return s_counting && s_taken + static_cast<long long>(size) > s_budget;
+}
+
+} // namespace
+
+// A request of 0 bytes still takes a block of its own, as operator new must give one.
+void* operator new(std::size_t size) {
+    if (refused(size))
         throw std::bad_alloc();
     void* block = std::malloc(size > 0 ? size : 1);
     if (block == nullptr)
@@ -84,4 +95,17 @@ void operator delete(void* block, std::size_t) noexcept {
 
 void operator delete[](void* block, std::size_t) noexcept {
     operator delete(block);
+}
+
+// realpath takes the buffer of its result from malloc, which nothing here counts. This program
+// links with --wrap=realpath, so such a call counts as an allocation of its own: where that one
+// fails, realpath fails as it does when its malloc finds no memory.
+extern "C" char* __real_realpath(const char* name, char* resolved);
+
+extern "C" char* __wrap_realpath(const char* name, char* resolved) {
+    if (resolved == nullptr && refused(1)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __real_realpath(name, resolved);
 }

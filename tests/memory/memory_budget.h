@@ -3,8 +3,8 @@
 // while a MemoryBudget lives, an allocation that would bring what was taken since it began,
 // less what was given back, past its budget fails with std::bad_alloc, as when a process meets
 // its memory limit; while a FailingAllocation lives, one chosen allocation fails. Only the
-// texts, lists and buffers allocated through new count; the C library's own allocations (a
-// FILE's buffer) do not.
+// texts, lists and buffers allocated through new count, and the buffer that realpath allocates
+// for its result; the C library's other allocations (a FILE's buffer) do not.
 #include <cstddef>
 
 class MemoryBudget {

@@ -2,6 +2,8 @@
 // Whether an unmasked floating-point exception reaches the program as SIGFPE. The processor
 // traps it; a user-mode emulator (qemu-user) keeps the exception flags but raises no trap, so a
 // test of the fault path skips there, and only there.
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -10,11 +12,11 @@
 #include <unistd.h>
 
 // Asked once, in a child process, so that the trap and its unmasked control word never touch
-// the tests' own registers.
+// the tests' own registers; a child that did not start fails the test that asked.
 inline bool x87FaultsTrap() {
     static const bool trap = [] {
-        const pid_t child = fork();
-        if (child == 0) {
+        const ChildProcess child;
+        if (child.inChild()) {
             static volatile long double zero = 0.0L;
             // A sanitizer's own handler would end the child by an exit, not by the signal.
             std::signal(SIGFPE, SIG_DFL);
@@ -25,9 +27,9 @@ inline bool x87FaultsTrap() {
             (void)quotient;
             _exit(0);
         }
-        int status = 0;
-        return waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
-               WTERMSIG(status) == SIGFPE;
+        EXPECT_TRUE(child.started());
+        const int status = child.wait();
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGFPE;
     }();
     return trap;
 }

@@ -1,5 +1,9 @@
 #pragma once
 // The process's scheduling priority as tests of the measuring priority see it.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,14 +26,15 @@ inline bool canRaisePriority() {
 }
 
 // Whether this process could give up root for nobody (uid 65534): a user namespace that maps
-// root alone cannot. Tried in a child, so this process stays as it is.
+// root alone cannot. Tried in a child, so this process stays as it is; a child that did not
+// start fails the test.
 inline bool canBecomeNobody() {
     if (getuid() != 0)
         return true; // already not root
-    const pid_t child = fork();
-    if (child == 0)
+    const ChildProcess child;
+    if (child.inChild())
         _exit(setresuid(65534, 65534, 65534) == 0 ? 0 : 1);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(child.started());
+    const int status = child.wait();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // A program file in a test's own directory, run until the object goes, so that a test meets a
 // running program's file without naming any file but its own.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -16,21 +18,24 @@ inline constexpr char kWaitingProgram[] = "/bin/sleep";
 
 class RunningProgram {
 public:
-    // The file is a copy of kWaitingProgram.
+    // The file is a copy of kWaitingProgram. A test checks started() before it relies on the
+    // program.
     explicit RunningProgram(std::string file) : path(std::move(file)) {
-        pid = fork();
-        if (pid == 0) {
+        if (process.inChild()) {
             const std::string name = std::filesystem::path(path).filename().string();
             execl(path.c_str(), name.c_str(), "600", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
     ~RunningProgram() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        process.sendSignal(SIGKILL);
+        process.wait();
     }
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Success once the program's process started, else why it did not.
+    testing::AssertionResult started() const { return process.started(); }
 
     // Why this host lets its own user write the running program's file, or empty when it does
     // not: the kernel refuses a write open of a program that runs ("Text file busy").
@@ -46,7 +51,7 @@ public:
         return "this kernel lets a running program's file be opened to write";
     }
 
-    std::string exeLink() const { return "/proc/" + std::to_string(pid) + "/exe"; }
+    std::string exeLink() const { return "/proc/" + std::to_string(process.pid()) + "/exe"; }
 
     const std::string path;
 
@@ -59,5 +64,5 @@ private:
         return std::filesystem::read_symlink(exeLink(), failed) == path;
     }
 
-    pid_t pid;
+    const ChildProcess process; // forked after path is set, which the child runs
 };

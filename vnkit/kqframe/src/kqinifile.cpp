@@ -25,6 +25,11 @@ kqString oneLine(kqString text) {
     return text;
 }
 
+// The reason the call just made failed: one that left none still failed.
+int failureReason() {
+    return errno != 0 ? errno : EIO;
+}
+
 // What a rewrite may do with the file a name stands for.
 enum class Rewrite {
     kRefused, // the user may not write the file: it is left alone
@@ -37,6 +42,13 @@ struct RewriteKind {
     int refusal; // of kRefused: the reason, an errno value
 };
 
+// A replacement renamed over a symbolic link would put a plain file in the link's place and
+// leave the file it leads to with its old text.
+bool isSymbolicLink(const kqString& name) {
+    struct stat info;
+    return lstat(name.data, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 // A file nobody may write is read-only by intent: root, whom access() lets write anything,
 // leaves it alone too. Any other file is tried as every other written file is, and a refusal
 // gives the try's own reason: a replacement, which no open refuses, would take the place of a
@@ -47,23 +59,29 @@ RewriteKind rewriteKind(const kqString& target, struct stat& info) {
     const int refusal = (info.st_mode & 0222) == 0 ? EACCES : writeRefusal(target, info);
     if (refusal != 0)
         return {Rewrite::kRefused, refusal};
-    return {kqMayReplace(target, info) ? Rewrite::kReplace : Rewrite::kInPlace, 0};
+    const bool replace = kqMayReplace(target, info) && !isSymbolicLink(target);
+    return {replace ? Rewrite::kReplace : Rewrite::kInPlace, 0};
 }
 
-// Symbolic links stay and the file they lead to is rewritten. A name that does not resolve (a
-// link to a file not made yet) is taken as given. The C library's buffer is freed also when
-// memory runs out for the text.
-kqString resolvedName(const kqString& name) {
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(name.data, nullptr),
-                                                           &std::free);
-    if (real == nullptr)
-        return name;
-    return kqString(real.get());
-}
+// Gives the C library's buffers back.
+struct FreeBuffer {
+    void operator()(char* buffer) const { std::free(buffer); }
+};
 
-// The reason the call just made failed: one that left none still failed.
-int failureReason() {
-    return errno != 0 ? errno : EIO;
+// Symbolic links stay and the file they lead to is rewritten. Only a name that leads to no file
+// (a link to a file not made yet) is taken as given; any other failure, memory that runs out
+// among them, is the rewrite's own: taken as given, a link would pass for a plain file and be
+// replaced. 0, or the reason. The buffer is freed also when memory runs out for the text.
+int resolveName(const kqString& name, kqString& resolved) {
+    const std::unique_ptr<char, FreeBuffer> real(realpath(name.data, nullptr));
+    if (real == nullptr) {
+        if (errno != ENOENT)
+            return failureReason();
+        resolved = name;
+        return 0;
+    }
+    resolved = kqString(real.get());
+    return 0;
 }
 
 // Writes all of the text where the file stands, in as many calls as it takes; 0 or the reason.
@@ -170,7 +188,10 @@ int addToConsoleFile(int fd, const kqString& content) {
 // 0 when the file holds the whole content, else the reason it does not; a failure leaves the
 // old text as it was.
 int rewrite(const kqString& name, const kqString& content) {
-    const kqString target = resolvedName(name);
+    kqString target;
+    const int unresolved = resolveName(name, target);
+    if (unresolved != 0)
+        return unresolved;
     struct stat info = {}; // no file there yet: what the open makes has no old blocks to read
     const RewriteKind kind = rewriteKind(target, info);
     if (kind.how == Rewrite::kRefused)

@@ -110,6 +110,12 @@ kqString longerThan(const char* what, std::size_t limit) {
 
 bool s_fileWriteFailed = false;
 
+// Room taken as the console's own file opens, for the text it holds until a line ends: a console
+// line is 79 columns, and the longest texts written in one piece (the key echo, a table row)
+// stay well below a page, so the lines, the FATAL line of a shortage among them, need no memory
+// later.
+constexpr std::size_t kHeldTextRoom = 4096;
+
 // Opens the name to write without emptying it, making the file where it is missing; created
 // names the file when this open made it. The file is made where the name leads, through links
 // that lead to no file yet, by an exclusive create: only a file this very open made is ever
@@ -164,7 +170,7 @@ void writeParts(o_stream& file, std::initializer_list<const char*> parts) {
 } // namespace
 
 // A copy that shares standard output's file takes the line after standard output's buffer has
-// gone out, as its every write does.
+// gone out, as its every line does.
 void writeConsoleLine(std::initializer_list<const char*> parts) {
     writeParts(c_out, parts);
     for (o_stream* copy : g_ostrm)
@@ -264,8 +270,10 @@ io_stream::io_stream(kqString name, int flags, bool report)
 // The duplicate shares the console's offset and mode, so the texts of both follow each other in
 // the file. fdopen's "w" truncates nothing and, unlike "a", leaves an O_APPEND of the shared
 // file as the shell set it. The duplicate gets a number above the standard three, so that it
-// never stands in for standard input where that is closed.
+// never stands in for standard input where that is closed. The room for the lines held is taken
+// first, before anything is open.
 void io_stream::shareConsoleFile(int fd) {
+    heldText.reserve(kHeldTextRoom);
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     if (copy < 0)
         return;
@@ -274,14 +282,55 @@ void io_stream::shareConsoleFile(int fd) {
         ::close(copy);
         return;
     }
-    // Unbuffered, each text reaches the file when it is written, in its turn with the console's.
+    // Unbuffered, the lines held reach the file when they are released, in turn with the
+    // console's.
     std::setvbuf(file, nullptr, _IONBF, 0);
     console = fd == STDOUT_FILENO ? stdout : stderr;
 }
 
-void io_stream::keepConsoleOrder() {
-    if (console != nullptr)
-        std::fflush(console);
+// The console's stream is written first with the same text, so once this text ends a line, so
+// does the console's buffer: flushed first, it puts its whole lines before this file's. A text
+// that ends inside a line waits, as a line end in its middle would leave the console's buffer
+// with part of the next line.
+void io_stream::writeAfterConsole(const char* text, std::size_t length) {
+    try {
+        heldText.append(text, length);
+    } catch (const std::bad_alloc&) {
+        releaseHeld();
+        writeAfterConsoleBuffer(text, length);
+        return;
+    }
+    if (length > 0 && text[length - 1] == '\n')
+        releaseHeld();
+}
+
+// clear() keeps the room, so no later line needs memory that its predecessors did not.
+void io_stream::releaseHeld() {
+    if (heldText.empty())
+        return;
+    writeAfterConsoleBuffer(heldText.data(), heldText.size());
+    heldText.clear();
+}
+
+void io_stream::writeAfterConsoleBuffer(const char* text, std::size_t length) {
+    std::fflush(console);
+    writeOut(text, length);
+}
+
+// A short write, as the disk fills up, is followed by one for the rest, which then fails with
+// its reason.
+void io_stream::writeOut(const char* text, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fileno(file), text, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            checkWritten(false);
+            return;
+        }
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
 }
 
 io_stream::io_stream(FILE* standard)
@@ -310,9 +359,11 @@ bool io_stream::failRead(const kqString& reason) {
 }
 
 // The file is forgotten before a failed close is reported, as the report may come back here.
+// What the console's own file holds goes out first, also a line the stop of a run left open.
 void io_stream::close() {
     if (file == nullptr)
         return;
+    releaseHeld();
     flush();
     if (!ownsFile)
         return;
@@ -415,11 +466,15 @@ o_stream& operator<<(o_stream& stream, const char* text) {
         std::fputs(text, stdout);
         return stream;
     }
-    stream.keepConsoleOrder();
-    if (*text != '\0' && stream.takeOwedLineEnd())
-        stream.checkWritten(std::fputc('\n', stream.file) != EOF);
-    stream.checkWritten(std::fputs(text, stream.file) != EOF);
-    stream.noteWritten(text, std::strlen(text));
+    const std::size_t length = std::strlen(text);
+    if (stream.sharesConsoleFile()) {
+        stream.writeAfterConsole(text, length);
+    } else {
+        if (length > 0 && stream.takeOwedLineEnd())
+            stream.checkWritten(std::fputc('\n', stream.file) != EOF);
+        stream.checkWritten(std::fputs(text, stream.file) != EOF);
+    }
+    stream.noteWritten(text, length);
     return stream;
 }
 
@@ -473,33 +528,24 @@ bool o_stream::takeOwedLineEnd() {
     return owed;
 }
 
-// A short write, as the disk fills up, is followed by one for the rest, which then fails with
-// its reason.
 void o_stream::writeWhole(const kqString& text) {
     if (file == nullptr) {
         std::printf("%s", text.data);
         return;
     }
-    if (text.length > 0 && takeOwedLineEnd()) {
+    const std::size_t length = static_cast<std::size_t>(text.length);
+    if (sharesConsoleFile()) {
+        writeAfterConsole(text.data, length);
+        noteWritten(text.data, length);
+        return;
+    }
+    if (length > 0 && takeOwedLineEnd()) {
         writeWhole(kqString("\n") + text);
         return;
     }
-    keepConsoleOrder();
     flush();
-    noteWritten(text.data, text.length);
-    const char* rest = text.data;
-    size_t left = text.length;
-    while (left > 0) {
-        const ssize_t written = ::write(fileno(file), rest, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            checkWritten(false);
-            return;
-        }
-        rest += written;
-        left -= written;
-    }
+    noteWritten(text.data, length);
+    writeOut(text.data, length);
 }
 
 kqFileList::~kqFileList() {

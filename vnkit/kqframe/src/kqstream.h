@@ -50,8 +50,12 @@ protected:
     bool failRead(const kqString& reason);
     // Whether the name opened stands for the console's own file, written through a duplicate.
     bool sharesConsoleFile() const { return console != nullptr; }
-    // Before a write to the console's file: the console's text still in its buffer goes first.
-    void keepConsoleOrder();
+    // Of the console's own file: the text is held while it ends inside a line, and all that is
+    // held goes out once it ends one, after the console's buffered text. Where memory does not
+    // let it be held, it goes out as it comes.
+    void writeAfterConsole(const char* text, std::size_t length);
+    // Writes the text in as many writes as it takes; a failure is a failed write.
+    void writeOut(const char* text, std::size_t length);
 
     // Of a kIosKeepContent open: the file it made, else empty; and whether the file is to be
     // written from its start, so still to be emptied.
@@ -63,6 +67,9 @@ private:
     // written through a duplicate of that descriptor: opened anew, the file would be truncated
     // or written over from its start.
     void shareConsoleFile(int fd);
+    // What the console's own file holds goes out, after the console's buffered text.
+    void releaseHeld();
+    void writeAfterConsoleBuffer(const char* text, std::size_t length);
 
     bool ownsFile;
     kqString writtenName; // set for a file opened by name for writing: its failures are reported
@@ -70,6 +77,8 @@ private:
     bool failed;
     bool readError;
     FILE* console = nullptr; // the standard stream whose file this one shares, else null
+    // Of the console's own file: the text written since its last whole line went out.
+    std::string heldText;
 };
 
 // A line longer than this ends the reading of its file as a failed read. Real lines (ini items,
@@ -125,7 +134,8 @@ public:
 
     friend o_stream& operator<<(o_stream& stream, const char* text);
     // Writes the text in one write to the file, after what the file's buffer holds: no signal
-    // and no other writer appending to the file can come between its parts.
+    // and no other writer appending to the file can come between its parts. The console's own
+    // file takes it with the lines it holds.
     void writeWhole(const kqString& text);
     // For a file opened by this name to append: when its last line was cut short (a full disk,
     // a stopped run), the first text written begins with a line end, so that nothing is joined
@@ -158,7 +168,7 @@ void reportUnwritten(const kqString& name, int reason);
 
 // Writes a line of texts that are there already to standard output, then to every other file
 // of the console stream, each file taking the whole line before the next: a file that -o or -O
-// shares with standard output holds it whole. Allocates nothing, so it serves where memory has
+// shares with standard output holds it whole. Needs no memory, so it serves where memory has
 // run out; it passes no message level, as every console level shows errors.
 void writeConsoleLine(std::initializer_list<const char*> parts);
 
@@ -184,8 +194,8 @@ bool canOpenToWrite(const kqString& name);
 // incomplete, and its exit status says so.
 bool anyFileWriteFailed();
 
-// Writes to the file, or to standard output when the stream has none. The C string's form
-// allocates nothing: the last words of a run that memory ran out for take it.
+// Writes to the file, or to standard output when the stream has none. The C string's form needs
+// no memory: the last words of a run that memory ran out for take it.
 o_stream& operator<<(o_stream& stream, const char* text);
 o_stream& operator<<(o_stream& stream, const kqString& text);
 

@@ -25,11 +25,6 @@ kqString oneLine(kqString text) {
     return text;
 }
 
-// The reason the call just made failed: one that left none still failed.
-int failureReason() {
-    return errno != 0 ? errno : EIO;
-}
-
 // What a rewrite may do with the file a name stands for.
 enum class Rewrite {
     kRefused, // the user may not write the file: it is left alone
@@ -42,13 +37,6 @@ struct RewriteKind {
     int refusal; // of kRefused: the reason, an errno value
 };
 
-// A replacement renamed over a symbolic link would put a plain file in the link's place and
-// leave the file it leads to with its old text.
-bool isSymbolicLink(const kqString& name) {
-    struct stat info;
-    return lstat(name.data, &info) == 0 && S_ISLNK(info.st_mode);
-}
-
 // A file nobody may write is read-only by intent: root, whom access() lets write anything,
 // leaves it alone too. Any other file is tried as every other written file is, and a refusal
 // gives the try's own reason: a replacement, which no open refuses, would take the place of a
@@ -59,8 +47,12 @@ RewriteKind rewriteKind(const kqString& target, struct stat& info) {
     const int refusal = (info.st_mode & 0222) == 0 ? EACCES : writeRefusal(target, info);
     if (refusal != 0)
         return {Rewrite::kRefused, refusal};
-    const bool replace = kqMayReplace(target, info) && !isSymbolicLink(target);
-    return {replace ? Rewrite::kReplace : Rewrite::kInPlace, 0};
+    return {kqMayReplace(target, info) ? Rewrite::kReplace : Rewrite::kInPlace, 0};
+}
+
+// The reason the call just made failed: one that left none still failed.
+int failureReason() {
+    return errno != 0 ? errno : EIO;
 }
 
 // Gives the C library's buffers back.
@@ -74,13 +66,9 @@ struct FreeBuffer {
 // replaced. 0, or the reason. The buffer is freed also when memory runs out for the text.
 int resolveName(const kqString& name, kqString& resolved) {
     const std::unique_ptr<char, FreeBuffer> real(realpath(name.data, nullptr));
-    if (real == nullptr) {
-        if (errno != ENOENT)
-            return failureReason();
-        resolved = name;
-        return 0;
-    }
-    resolved = kqString(real.get());
+    if (real == nullptr && errno != ENOENT)
+        return failureReason();
+    resolved = real != nullptr ? kqString(real.get()) : name;
     return 0;
 }
 

@@ -45,8 +45,12 @@ kqString kqTempTemplateBeside(const kqString& target) {
            kTempSuffix;
 }
 
+// Whatever info was taken with, a name that is a symbolic link is never renamed over: a plain
+// file would take the link's place and the file it leads to would keep its old content.
 bool kqMayReplace(const kqString& target, const struct stat& info) {
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || kqConsoleDescriptor(target) >= 0)
+    struct stat name;
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || lstat(target.data, &name) != 0 ||
+        S_ISLNK(name.st_mode) || kqConsoleDescriptor(target) >= 0)
         return false;
     const int slash = target.rfind("/");
     const kqString directory =

@@ -13,8 +13,9 @@
 kqString kqTempTemplateBeside(const kqString& target);
 
 // Whether a new file may take the place of the one that stands at target (info: its stat): a
-// plain file of one name, not the console's own, in a directory that takes a new name. Only
-// then does a replacement change nothing that another name, or the console, stands for.
+// plain file of one name, not a symbolic link nor the console's own, in a directory that takes a
+// new name. Only then does a replacement change nothing that another name, or the console,
+// stands for.
 bool kqMayReplace(const kqString& target, const struct stat& info);
 
 class kqReplacementFile {
